@@ -1,0 +1,48 @@
+// The descriptor scanner: one call takes the application's arguments and
+// returns what to print and the exit code. Nothing here prints or touches a
+// window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Result {
+  std::string out;  // complete lines for standard output
+  std::vector<std::string> err;  // lines for standard error, without "\n"
+  int code = 0;  // 0 ok, 1 process table unreadable, 2 bad arguments or log
+};
+
+struct Proc {
+  int pid = 0;
+  char comm[256] = {};  // command name without its newline; empty if unreadable
+  int fds = 0;  // open descriptors
+  int limit = 0;  // soft "Max open files"; 0 when unreadable or unlimited
+  int prev = -2;  // previous count: -2 not looked up yet, -1 none
+};
+
+// printf-style formatting, cut at 8191 characters.
+std::string fmt(const char* format, ...)
+#if defined(__MINGW32__)
+    __attribute__((format(gnu_printf, 1, 2)))  // mingw's C99 printf, not msvcrt's
+#elif defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// The console run of the scanner over "/proc".
+Result logic_run(const std::vector<std::string>& args);
+// The same with another process table root, for tests.
+Result logic_run_at(const std::vector<std::string>& args, const char* proc_root);
+
+// The fixed example ranking of four made-up processes.
+Result mock_result();
+
+// Writes `out` to standard output and each `err` line to standard error.
+void print_result(const Result& r);
+
+// qsort comparator: descending by fds, no tie-break.
+int cmp(const void* a, const void* b);
+
+// Sorts `rows` and appends the ranked table of the first `n` rows, with trend
+// texts looked up in `cache_path` when `trend` is non-zero.
+void format_report(Result& r, std::vector<Proc>& rows, int n, int trend, const char* cache_path);
