@@ -1,0 +1,99 @@
+// The trend cache file: location, lookup and the guarded rewrite.
+#include "trend_cache.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "temp_dir.h"
+
+namespace {
+
+std::vector<Proc> rows_of(std::initializer_list<std::pair<int, int>> counts) {
+  std::vector<Proc> rows;
+  for (auto [pid, fds] : counts) {
+    Proc p;
+    p.pid = pid;
+    p.fds = fds;
+    rows.push_back(p);
+  }
+  return rows;
+}
+
+TEST(TrendCachePath, FollowsHome) {
+  const char* saved = std::getenv("HOME");
+  std::string old = saved ? saved : "";
+  setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(trend_cache_path(), "/home/someone/.cache/plendor/quorvel.cache");
+  setenv("HOME", "", 1);
+  EXPECT_EQ(trend_cache_path(), "/.cache/plendor/quorvel.cache");
+  setenv("HOME", std::string(2000, 'h').c_str(), 1);
+  EXPECT_EQ(trend_cache_path().size(), 1023u);
+  unsetenv("HOME");
+  EXPECT_EQ(trend_cache_path(), "/tmp/quorvel.cache");
+  if (saved) setenv("HOME", old.c_str(), 1);
+}
+
+TEST(TrendCacheLookup, FirstMatchingLineWinsAndBadLinesAreSkipped) {
+  TempDir dir;
+  std::string cache = dir / "c";
+  write_file(cache, "7\n12 30 extra words\nnot a line\n5 40\n12 99\n-3 4\n");
+  EXPECT_EQ(trend_cache_lookup(cache.c_str(), 12), 30);
+  EXPECT_EQ(trend_cache_lookup(cache.c_str(), 5), 40);
+  EXPECT_EQ(trend_cache_lookup(cache.c_str(), -3), 4);
+  EXPECT_EQ(trend_cache_lookup(cache.c_str(), 7), -1);
+  EXPECT_EQ(trend_cache_lookup((dir / "missing").c_str(), 12), -1);
+}
+
+TEST(TrendCacheWrite, CreatesDirectoriesAndReplacesTheFile) {
+  TempDir dir;
+  std::string cache = dir / "a/b/quorvel.cache";
+  trend_cache_write(cache, rows_of({{3, 30}, {1, 10}}));
+  EXPECT_EQ(read_file(cache), "3 30\n1 10\n");
+  trend_cache_write(cache, rows_of({{2, 5}}));
+  EXPECT_EQ(read_file(cache), "2 5\n");
+}
+
+TEST(TrendCacheWrite, DirectoryInThePlaceOfTheFileIsLeftAlone) {
+  TempDir dir;
+  std::string cache = dir / "quorvel.cache";
+  std::filesystem::create_directories(cache + "/inside");
+  trend_cache_write(cache, rows_of({{1, 1}}));
+  EXPECT_TRUE(std::filesystem::is_directory(cache + "/inside"));
+}
+
+// Without HOME the cache lives in /tmp, where anyone can plant a name first.
+TEST(TrendCacheWrite, PlantedLinkIsNotFollowed) {
+  TempDir dir;
+  std::string victim = dir / "victim";
+  write_file(victim, "precious\n");
+  std::string cache = dir / "quorvel.cache";
+  std::filesystem::create_symlink(victim, cache);
+  trend_cache_write(cache, rows_of({{1, 1}}));
+  EXPECT_EQ(read_file(victim), "precious\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(cache));
+}
+
+TEST(TrendCacheWrite, PlantedFifoDoesNotBlock) {
+  TempDir dir;
+  std::string cache = dir / "quorvel.cache";
+  ASSERT_EQ(mkfifo(cache.c_str(), 0666), 0);
+  trend_cache_write(cache, rows_of({{1, 1}}));  // returns instead of waiting for a reader
+  EXPECT_EQ(std::filesystem::status(cache).type(), std::filesystem::file_type::fifo);
+}
+
+TEST(TrendCacheWrite, FileOfAnotherUserIsNotTruncated) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+  TempDir dir;
+  std::string cache = dir / "quorvel.cache";
+  write_file(cache, "theirs\n");
+  ASSERT_EQ(chown(cache.c_str(), 65534, 65534), 0);
+  trend_cache_write(cache, rows_of({{1, 1}}));
+  EXPECT_EQ(read_file(cache), "theirs\n");
+}
+
+}  // namespace
