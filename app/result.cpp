@@ -7,7 +7,7 @@ std::string fmt(const char* format, ...) {
   char buf[8192];
   va_list ap;
   va_start(ap, format);
-  int n = std::vsnprintf(buf, sizeof buf, format, ap);
+  int n = std::vsnprintf(buf, sizeof buf, format, ap);  // NOLINT(clang-analyzer-valist.Uninitialized)
   va_end(ap);
   return n < 0 ? std::string() : std::string(buf);
 }
