@@ -6,6 +6,8 @@
  * until it is told to stop (SIGINT, SIGTERM, SIGHUP) or its time-out runs
  * out. On every way out it kills and reaps all children.
  *
+ * It also stops when its own parent ends (the kernel sends it SIGTERM), so a
+ * benchmark script that is killed outright does not leave the load running.
  * Nothing is left behind even if this process is killed with SIGKILL: every
  * child asks the kernel for SIGKILL when its parent dies, and has its own
  * alarm a little after the time-out as a last resort.
@@ -195,6 +197,11 @@ int main(int argc, char **argv) {
     perror("fd_load: pipe");
     return 1;
   }
+
+  /* SIGTERM is blocked by now, so it arrives through the signalfd. */
+  pid_t starter = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != starter) return 1; /* the starter is already gone */
 
   pid_t self = getpid();
   int rc = 1;

@@ -35,27 +35,67 @@ LSOF_RUNS=${LSOF_RUNS:-3}
 LOAD_TIMEOUT=${LOAD_TIMEOUT:-600}
 PYTHON=${PYTHON:-/usr/bin/python3}  # the system one carries python3-psutil
 
-LOAD_PID=""
+# Long-running children (the load, each hyperfine) run in process groups of
+# their own: a signal to this script then reaches them through its trap
+# rather than behind their backs, and one kill ends a group with whatever it
+# started. They also get SIGTERM from the kernel if this script dies without
+# running its trap (SIGKILL): fd_load asks for that itself, the others
+# through setpriv where it can.
+LOAD_PID=""  # fd_load, leader of its group
+JOB=""       # the hyperfine run in progress, leader of its group
+PDEATH=()
+if setpriv --help 2>/dev/null | grep -q -- --pdeathsig; then
+  PDEATH=(setpriv --pdeathsig TERM)
+fi
+
+running() {  # pid: alive and not yet a zombie
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+end_group() {  # leader pid
+  local g=$1 i
+  kill -TERM -- "-$g" 2>/dev/null || kill -TERM "$g" 2>/dev/null || true
+  for i in $(seq 50); do  # a bounded five seconds to finish cleanly
+    running "$g" || break
+    sleep 0.1
+  done
+  # The leader is not reaped yet, so its group id still names only its own.
+  kill -KILL -- "-$g" 2>/dev/null || true
+  wait "$g" 2>/dev/null || true
+}
 
 stop_load() {
   [ -n "$LOAD_PID" ] || return 0
   local pid=$LOAD_PID
   LOAD_PID=""
-  kill -TERM "$pid" 2>/dev/null || return 0
-  # fd_load kills and reaps its children when told; give it a bounded moment,
-  # then take it down hard (its children die with it by PR_SET_PDEATHSIG).
-  local i
-  for i in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  end_group "$pid"
 }
-trap 'stop_load' EXIT
-trap 'stop_load; trap - EXIT; exit 130' INT
-trap 'stop_load; trap - EXIT; exit 143' TERM
-trap 'stop_load; trap - EXIT; exit 129' HUP
+
+cleanup() {
+  if [ -n "$JOB" ]; then
+    local job=$JOB
+    JOB=""
+    end_group "$job"
+  fi
+  stop_load
+}
+trap 'cleanup' EXIT
+trap 'cleanup; trap - EXIT; exit 130' INT
+trap 'cleanup; trap - EXIT; exit 143' TERM
+trap 'cleanup; trap - EXIT; exit 129' HUP
+
+# Runs a command in a group of its own and waits for it; `wait` returns at
+# once when a trapped signal comes in, so the trap does not wait for it.
+run_job() {
+  setsid "${PDEATH[@]}" "$@" &
+  JOB=$!
+  local rc=0
+  wait "$JOB" || rc=$?
+  JOB=""
+  return "$rc"
+}
 
 die() { echo "scan.sh: $*" >&2; exit 1; }
 
@@ -98,7 +138,7 @@ cat "$OUT_DIR/machine.txt"
 # --- one load --------------------------------------------------------------
 start_load() {  # procs fds
   local log=$OUT_DIR/load-$2.log
-  "$FD_LOAD" -p "$1" -f "$2" -t "$LOAD_TIMEOUT" >"$log" 2>&1 &
+  setsid "$FD_LOAD" -p "$1" -f "$2" -t "$LOAD_TIMEOUT" >"$log" 2>&1 &
   LOAD_PID=$!
   local i
   for i in $(seq 600); do  # at most a minute
@@ -118,13 +158,13 @@ bench_load() {  # fds
   local largest
   largest=$(awk '{print $6}' "$OUT_DIR/floor-$tag.txt")
   [ "$largest" -ge "$fds" ] || die "load not visible: largest count $largest, want $fds"
-  "$QUORVEL" -n 3 | tee "$OUT_DIR/quorvel-$tag.txt"
+  "$QUORVEL" -n 3 | tee "$OUT_DIR/quorvel-$tag.txt" || die "$QUORVEL -n 3 failed"
   echo "load average before timing: $(cut -d' ' -f1-3 /proc/loadavg)" |
     tee "$OUT_DIR/loadavg-$tag.txt"
 
   # Commands without a shell of their own run with -N, so the figures are
   # theirs alone; the two pipelines need sh and pay for it, as a user would.
-  hyperfine -N --warmup "$WARMUP" --runs "$RUNS" \
+  run_job hyperfine -N --warmup "$WARMUP" --runs "$RUNS" \
     --export-markdown "$OUT_DIR/scan-$tag.md" --export-json "$OUT_DIR/scan-$tag.json" \
     -n "quorvel -n 10" "$QUORVEL -n 10" \
     -n "fstat_loop" "$FSTAT_LOOP" \
@@ -134,27 +174,37 @@ bench_load() {  # fds
     -n "start-up: fstat_loop on an empty folder" "$FSTAT_LOOP $OUT_DIR/empty"
 
   # lsof reads every descriptor's link and status; few runs, each bounded.
-  hyperfine -N --warmup 1 --runs "$LSOF_RUNS" \
+  run_job hyperfine -N --warmup 1 --runs "$LSOF_RUNS" \
     --export-markdown "$OUT_DIR/lsof-$tag.md" --export-json "$OUT_DIR/lsof-$tag.json" \
     -n "lsof -n | wc -l" "sh -c 'timeout 300 lsof -n -w 2>/dev/null | wc -l'"
 
+  # Figures taken after the load went away would be worthless.
+  kill -0 "$LOAD_PID" 2>/dev/null || die "the load ended while it was being timed"
   echo "load average after timing: $(cut -d' ' -f1-3 /proc/loadavg)" |
     tee -a "$OUT_DIR/loadavg-$tag.txt"
 
   if command -v strace >/dev/null; then
-    # Syscall totals of one run, and which per-process files it opened.
+    # Syscall totals of one run of each, and which per-process files the
+    # program touched: the scan should cost one open+fstat+close of PID/fd
+    # per process, and comm and limits only for the rows it shows.
     strace -c -f -o "$OUT_DIR/strace-c-$tag.txt" "$QUORVEL" -n 10 >/dev/null
-    strace -f -e trace=openat,open,fstat,newfstatat,statx,getdents64 \
-      -o "$OUT_DIR/strace-$tag.txt" "$QUORVEL" -n 10 >/dev/null
+    strace -c -f -o "$OUT_DIR/strace-c-fstat_loop-$tag.txt" "$FSTAT_LOOP" >/dev/null
+    local tr=$OUT_DIR/strace-$tag.txt
+    strace -f -e trace=openat,open,fstat,newfstatat,statx,getdents64,fcntl \
+      -o "$tr" "$QUORVEL" -n 10 >/dev/null
+    count() { grep -cE "$1" "$tr" || true; }
     {
       echo "processes visible: $(ls -d /proc/[0-9]* | wc -l)"
-      echo "openat of PID/fd: $(grep -cE 'openat\(.*"[0-9]+/fd"' "$OUT_DIR/strace-$tag.txt" || true)"
-      echo "fstat calls: $(grep -cE '^[0-9]+ +(fstat|newfstatat)\(' "$OUT_DIR/strace-$tag.txt" || true)"
-      echo "getdents64 calls: $(grep -c 'getdents64(' "$OUT_DIR/strace-$tag.txt" || true)"
-      echo "openat of comm: $(grep -cE 'openat\(.*"comm"' "$OUT_DIR/strace-$tag.txt" || true)"
-      echo "openat of limits: $(grep -cE 'openat\(.*"limits"' "$OUT_DIR/strace-$tag.txt" || true)"
+      echo "openat of PID/fd: $(count 'openat\(.*"[0-9]+/fd"')"
+      # /proc/PID/fd is the only directory of mode 0500 the program stats.
+      echo "fstat of a PID/fd: $(count 'S_IFDIR\|0500')"
+      echo "  of which said 0 descriptors: $(count 'S_IFDIR\|0500, st_size=0,')"
+      echo "fcntl: $(count 'fcntl\(')"
+      echo "getdents64: $(count 'getdents64\(')"
+      echo "openat of comm: $(count 'openat\(.*"comm"')"
+      echo "openat of limits: $(count 'openat\(.*"limits"')"
     } | tee "$OUT_DIR/syscalls-$tag.txt"
-    sed -n '1,40p' "$OUT_DIR/strace-c-$tag.txt"
+    sed -n '1,12p' "$OUT_DIR/strace-c-$tag.txt"
   fi
   stop_load
 }
@@ -165,30 +215,35 @@ done
 
 # --- verdict ---------------------------------------------------------------
 "$PYTHON" - "$OUT_DIR" "$PROCS" $LOADS <<'EOF' | tee "$OUT_DIR/summary.txt"
-import json, sys
+import json, statistics, sys
 out, procs, loads = sys.argv[1], sys.argv[2], sys.argv[3:]
 
-def means(tag):
+def figures(tag):
     with open("%s/scan-%s.json" % (out, tag)) as f:
-        return {r["command"]: (r["mean"], r["stddev"] or 0.0) for r in json.load(f)["results"]}
+        return {r["command"]: r for r in json.load(f)["results"]}
+
+def show(r):
+    return "%.2f ± %.2f ms (median %.2f)" % (
+        r["mean"] * 1e3, (r["stddev"] or 0.0) * 1e3, statistics.median(r["times"]) * 1e3)
 
 print()
-res = {}
+quorvel = {}
 for fds in loads:
     tag = "%sx%s" % (procs, fds)
-    m = means(tag)
-    res[fds] = m["quorvel -n 10"]
-    q, f = m["quorvel -n 10"][0], m["fstat_loop"][0]
-    print("%s: quorvel -n 10 %.2f ms, fstat_loop %.2f ms, ratio %.2f (target <= 2): %s"
-          % (tag, q * 1e3, f * 1e3, q / f, "holds" if q <= 2 * f else "MISSED"))
-if len(loads) >= 2:
-    (hi, (mh, sh)), (lo, (ml, sl)) = max(res.items(), key=lambda kv: int(kv[0])), \
-        min(res.items(), key=lambda kv: int(kv[0]))
-    # "No slower" within the noise of the two figures: the difference is at
-    # most the larger of one combined sigma and 5 %.
-    slack = max((sh ** 2 + sl ** 2) ** 0.5, 0.05 * ml)
-    print("quorvel with %s vs %s descriptors per process: %.2f ms vs %.2f ms (x%.2f): %s"
-          % (hi, lo, mh * 1e3, ml * 1e3, mh / ml,
-             "holds" if mh <= ml + slack else "MISSED"))
+    m = figures(tag)
+    q, f = m["quorvel -n 10"], m["fstat_loop"]
+    quorvel[int(fds)] = q
+    ratio = q["mean"] / f["mean"]
+    print("%s: quorvel -n 10 %s, fstat_loop %s: ratio %.2f, target <= 2 %s"
+          % (tag, show(q), show(f), ratio, "holds" if ratio <= 2 else "MISSED"))
+if len(quorvel) >= 2:
+    hi, lo = max(quorvel), min(quorvel)
+    # The two loads are timed minutes apart, so a busy machine moves them
+    # apart; medians with 10 % of room keep that noise from deciding.
+    mh = statistics.median(quorvel[hi]["times"])
+    ml = statistics.median(quorvel[lo]["times"])
+    print("quorvel with %d vs %d descriptors per process: median %.2f vs %.2f ms (x%.2f), "
+          "target no slower (within 10 %%) %s"
+          % (hi, lo, mh * 1e3, ml * 1e3, mh / ml, "holds" if mh <= 1.10 * ml else "MISSED"))
 EOF
 echo "results in $OUT_DIR"
