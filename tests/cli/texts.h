@@ -1,0 +1,69 @@
+// The program's fixed texts, written out line by line as the user sees them.
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+// "--help" of the common option parser.
+inline const std::string kUsage =
+    "usage: quorvel [common options] [app options]\n"
+    "app options: --logic --selftest --top --trend (common options come first; --logic ... is verbatim)\n"
+    "common options:\n"
+    "  --help                 show this help and exit 0 (no GUI)\n"
+    "  --version              print app name + version and exit 0\n"
+    "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
+    "  --theme=<name>         same; PEVRA_THEME env fallback, CLI wins\n"
+    "  --geometry WxH         window size, 200x150..7680x4320\n"
+    "  --fullscreen           fullscreen window\n"
+    "  --screenshot FILE.png  capture own window after settle, then exit\n"
+    "  --verbose / --quiet    log verbosity\n"
+    "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
+    "                         PEVRA_RENDER_MODE env fallback)\n"
+    "  --prerender            retained + warm caches on first frame\n"
+    "  --logging FILE.csv     CSV log (append; header timestamp,app,event,allocated_fds)\n"
+    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
+
+// "--help" of the scanner itself ("--logic run --help").
+inline const std::string kScannerHelp =
+    "quorvel - processes with the most open file descriptors\n"
+    "Usage: quorvel [-n N] [--trend] [--selftest]\n"
+    "  -n N       show top N (default 10)\n"
+    "  --trend    compare with last run, show FD growth per process\n"
+    "  --selftest list FD counts and do a cache round-trip, exit 0\n"
+    "  --help     show this help\n"
+    "common console options:\n"
+    "  --help                 show this help and exit 0\n"
+    "  --version              print app name + version and exit 0\n"
+    "  --logging FILE.csv     CSV log, append (header timestamp,app,event,allocated_fds,unused_fds,max_fds)\n"
+    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"
+    "  --verbose / --quiet    common-option diagnostics\n";
+
+inline const std::string kThemeList =
+    "Available themes (--theme <name> or PEVRA_THEME=<name>):\n"
+    "  github-dark          GitHub Primer dark; most-installed VS Code color theme family. (dark)\n"
+    "  one-dark             Atom One Dark blue-grey dark theme. (dark)\n"
+    "  dracula              Dark purple-grey with candy-bright pink, purple, green and cyan. (dark)\n"
+    "  monokai              Sublime-era olive-black with hot pink, lime and orange. (dark)\n"
+    "  tokyo-night          Deep blue-black city-night palette with neon blue and violet. (dark)\n"
+    "  catppuccin-mocha     Soothing pastel dark flavour of Catppuccin. (dark)\n"
+    "  nord                 Arctic north-bluish polar-night and frost palette. (dark)\n"
+    "  solarized-dark       CIELAB-designed low-contrast teal-on-navy classic. (dark)\n"
+    "  gruvbox-dark         Warm retro-groove browns, cream, mustard and orange. (dark)\n"
+    "  github-light         GitHub Primer light; familiar white and blue-grey. (light)\n"
+    "  catppuccin-latte     Pastel light flavour of Catppuccin. (light)\n"
+    "  solarized-light      Ink-on-cream Solarized counterpart sharing the accent set. (light)\n";
+
+// "--logic mock": the four example processes, every trend text and one warning.
+inline const std::string kMock =
+    "PID    COMMAND                 FDs      LIMIT  TREND\n"
+    "4211   postgres                850       1024  \xE2\x96\xB2 +50 since last check\n"
+    "       ^ WARNING: postgres at 83% of FD limit\n"
+    "4212   java                    420       4096  =\n"
+    "4213   nginx                   128       1024  \xE2\x96\xBC -72\n"
+    "4214   sshd                     12       1024  new\n"
+    "example FD ranking, postgres is leaking toward its limit\n";
+
+inline const std::string kHeaderOnly = "PID    COMMAND                 FDs      LIMIT  TREND\n";
+
+}  // namespace cli

@@ -1,0 +1,200 @@
+// The trend cache across runs: "--trend" compares each row with the count
+// the previous run stored and then stores this run's counts; "--selftest"
+// stores without comparing. Natively the cache lives below a throw-away
+// HOME; under Wine the program never sees HOME and uses /tmp/quorvel.cache,
+// which the guard sets aside and restores.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness.h"
+#include "report.h"
+
+namespace cli {
+namespace {
+
+using Entries = std::vector<std::pair<int, long>>;
+
+// Parses a cache written by the program; every line must be "%d %ld".
+Entries cache_entries(const std::string& text) {
+  static const std::regex line_re(R"((-?\d+) (-?\d+))");
+  Entries e;
+  if (!text.empty()) {
+    EXPECT_EQ('\n', text.back()) << "cache does not end in a newline";
+  }
+  std::smatch m;
+  for (const auto& line : split_lines(text)) {
+    if (std::regex_match(line, m, line_re))
+      e.emplace_back(std::stoi(m[1]), std::stol(m[2]));
+    else
+      ADD_FAILURE() << "cache line '" << line << "' is not \"PID COUNT\"";
+  }
+  return e;
+}
+
+Entries shown(const Report& r) {
+  Entries e;
+  for (const auto& row : r.rows) e.emplace_back(row.pid, row.fds);
+  return e;
+}
+
+// The first line of a pid wins.
+long previous(const Entries& cache, int pid) {
+  for (const auto& [p, n] : cache)
+    if (p == pid) return n;
+  return -1;
+}
+
+class TrendCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (under_runner()) guard_.emplace();
+    cache_ = trend_cache_path(sb_);
+  }
+  void seed(const std::string& content) {
+    if (!under_runner()) {
+      mkdir((sb_.home() + "/.cache").c_str(), 0700);
+      mkdir((sb_.home() + "/.cache/plendor").c_str(), 0700);
+    }
+    write_file(cache_, content);
+  }
+  Report run_ok(const std::vector<std::string>& args) {
+    Outcome o = sb_.run(args);
+    EXPECT_EQ(0, o.code);
+    EXPECT_EQ("", o.err);
+    Report r = parse_report(o.out);
+    for (const auto& p : r.problems) ADD_FAILURE() << p;
+    return r;
+  }
+
+  std::optional<TmpCacheGuard> guard_;
+  Sandbox sb_;
+  std::string cache_;
+};
+
+TEST_F(TrendCache, FirstRunIsNewThenEachRowComparesWithTheStoredCount) {
+  Report first = run_ok({"--logic", "run", "--trend", "-n", "100000"});
+  ASSERT_GE(first.rows.size(), static_cast<size_t>(kIdleProcesses));
+  for (const auto& row : first.rows) EXPECT_EQ("new", row.trend) << row.line;
+  if (!under_runner()) {
+    EXPECT_TRUE(is_dir(sb_.home() + "/.cache/plendor"));
+  }
+  auto text = read_file(cache_);
+  ASSERT_TRUE(text) << "no cache at " << cache_;
+  // Every process, in the report's order.
+  Entries stored = cache_entries(*text);
+  EXPECT_EQ(shown(first), stored);
+
+  Report second = run_ok({"--logic", "run", "--trend", "-n", "100000"});
+  ASSERT_FALSE(second.rows.empty());
+  for (const auto& row : second.rows)
+    EXPECT_EQ(expected_trend(row.fds, previous(stored, row.pid)), row.trend) << row.line;
+  text = read_file(cache_);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(shown(second), cache_entries(*text));
+}
+
+TEST_F(TrendCache, LookupTakesFirstMatchingLineOfTwoNumbers) {
+  Decoy grew({"cli-grew", 5, -1}), shrank({"cli-shrank", 9, -1}), same({"cli-same", 4, -1}),
+      garbled({"cli-garbled", 2, -1}), negative({"cli-negative", 6, -1});
+  const auto p = [](const Decoy& d) { return std::to_string(d.pid()); };
+  const std::string seeded =
+      p(grew) + "0 1\n" +                         // a different pid sharing the digits
+      p(grew) + " 3 left by an older version\n" +  // extra text after the numbers counts
+      p(shrank) + "\n" +                           // one number: skipped
+      p(shrank) + " 12\n" +
+      p(same) + " 4\n" +
+      p(same) + " 1\n" +                           // only the first line of a pid counts
+      "not a cache line\n" +
+      p(garbled) + "x 7\n" +
+      p(negative) + " -5\n";
+  seed(seeded);
+
+  // Without --trend or --selftest the cache is neither read nor written.
+  run_ok({"--logic", "run", "-n", "3"});
+  EXPECT_EQ(seeded, read_file(cache_));
+
+  Report r = run_ok({"--logic", "run", "--trend", "-n", "100000"});
+  const std::vector<std::pair<const Decoy*, std::string>> want = {
+      {&grew, "\xE2\x96\xB2 +2 since last check"},
+      {&shrank, "\xE2\x96\xBC -3"},
+      {&same, "="},
+      {&garbled, "new"},
+      {&negative, "new"},
+  };
+  for (const auto& [decoy, trend] : want) {
+    bool found = false;
+    for (const auto& row : r.rows) {
+      if (row.pid != decoy->pid()) continue;
+      found = true;
+      EXPECT_EQ(trend, row.trend) << row.line;
+    }
+    EXPECT_TRUE(found) << "no row for pid " << decoy->pid();
+  }
+  auto text = read_file(cache_);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(shown(r), cache_entries(*text));
+}
+
+TEST_F(TrendCache, SelftestStoresEveryProcessWithoutTrendText) {
+  Report quiet = run_ok({"--logic", "run", "--selftest", "-n", "0"});
+  EXPECT_TRUE(quiet.rows.empty());
+  ASSERT_TRUE(quiet.selftest);
+  auto text = read_file(cache_);
+  ASSERT_TRUE(text) << "selftest wrote no cache";
+  Entries stored = cache_entries(*text);
+  EXPECT_EQ(static_cast<size_t>(quiet.selftest->processes), stored.size());
+  if (!stored.empty()) {
+    EXPECT_EQ(quiet.selftest->top, stored.front().second);
+  }
+
+  Report full = run_ok({"--logic", "run", "--selftest", "-n", "100000"});
+  for (const auto& row : full.rows) EXPECT_EQ("", row.trend) << row.line;
+  text = read_file(cache_);
+  ASSERT_TRUE(text);
+  stored = cache_entries(*text);
+  EXPECT_EQ(shown(full), stored);
+
+  // With --trend as well, the rows compare with what the last run stored.
+  Report both = run_ok({"--logic", "run", "--selftest", "--trend", "-n", "100000"});
+  ASSERT_TRUE(both.selftest);
+  for (const auto& row : both.rows)
+    EXPECT_EQ(expected_trend(row.fds, previous(stored, row.pid)), row.trend) << row.line;
+  text = read_file(cache_);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(shown(both), cache_entries(*text));
+}
+
+TEST_F(TrendCache, DirectoryInPlaceOfCacheFile) {
+  if (under_runner()) GTEST_SKIP() << "needs a HOME-located cache; Wine hides HOME from the program";
+  const std::string keep = cache_ + "/keep";
+  ASSERT_EQ(0, mkdir((sb_.home() + "/.cache").c_str(), 0700));
+  ASSERT_EQ(0, mkdir((sb_.home() + "/.cache/plendor").c_str(), 0700));
+  ASSERT_EQ(0, mkdir(cache_.c_str(), 0700));
+  write_file(keep, "untouched\n");
+
+  Outcome o = sb_.run({"--logic", "run", "--trend", "-n", "3"});
+  EXPECT_EQ(0, o.code);
+  EXPECT_EQ("", o.err);
+  std::string why = check_scan(o.out, ScanShape{3, Trend::New, false});
+  EXPECT_TRUE(why.empty()) << why;
+  o = sb_.run({"--logic", "selftest"});
+  EXPECT_EQ(0, o.code);
+  why = check_scan(o.out, ScanShape{10, Trend::None, true});
+  EXPECT_TRUE(why.empty()) << why;
+
+  EXPECT_TRUE(is_dir(cache_));
+  EXPECT_EQ("untouched\n", read_file(keep));
+}
+
+}  // namespace
+}  // namespace cli
