@@ -6,7 +6,8 @@
 # is really there, and times with hyperfine:
 #   quorvel -n 10, the fstat_loop floor, psutil, ls over /proc/*/fd, lsof,
 #   and the bare start-up of quorvel and of fstat_loop (the fixed part).
-# Results (markdown, json, syscall counts, machine details) go to OUT_DIR,
+# The loads take turns for ROUNDS rounds. Results (markdown tables per run,
+# a pooled summary.md, json, syscall counts, machine details) go to OUT_DIR,
 # which by default lies in the ignored build folder, never in the tree.
 #
 # Run from anywhere inside the repository, after
@@ -18,7 +19,8 @@
 #   PROCS       processes in each load                   (default 300)
 #   LOADS       descriptors per process, one load each   (default "1000 10")
 #   RUNS WARMUP hyperfine runs and warm-up runs          (default 40 and 5)
-#   LSOF_RUNS   runs for lsof, which is slow             (default 3)
+#   ROUNDS      times each load is set up and timed      (default 3)
+#   LSOF_RUNS   runs for lsof, which is slow, first round only (default 3)
 #   LOAD_TIMEOUT seconds after which a load stops itself (default 600)
 set -euo pipefail
 
@@ -33,6 +35,7 @@ RUNS=${RUNS:-40}
 WARMUP=${WARMUP:-5}
 LSOF_RUNS=${LSOF_RUNS:-3}
 LOAD_TIMEOUT=${LOAD_TIMEOUT:-600}
+ROUNDS=${ROUNDS:-3}
 PYTHON=${PYTHON:-/usr/bin/python3}  # the system one carries python3-psutil
 
 # Long-running children (the load, each hyperfine) run in process groups of
@@ -149,41 +152,47 @@ start_load() {  # procs fds
   die "fd_load not ready after a minute"
 }
 
-bench_load() {  # fds
-  local fds=$1 tag="${PROCS}x$1"
+bench_load() {  # fds round
+  local fds=$1 round=$2 tag="${PROCS}x$1"
+  local rtag="$tag-r$round"
   echo
-  echo "=== load: $PROCS processes x $fds descriptors ==="
+  echo "=== load: $PROCS processes x $fds descriptors, round $round of $ROUNDS ==="
   start_load "$PROCS" "$fds"
-  "$FSTAT_LOOP" | tee "$OUT_DIR/floor-$tag.txt"
+  "$FSTAT_LOOP" | tee "$OUT_DIR/floor-$rtag.txt"
   local largest
-  largest=$(awk '{print $6}' "$OUT_DIR/floor-$tag.txt")
+  largest=$(awk '{print $6}' "$OUT_DIR/floor-$rtag.txt")
   [ "$largest" -ge "$fds" ] || die "load not visible: largest count $largest, want $fds"
-  "$QUORVEL" -n 3 | tee "$OUT_DIR/quorvel-$tag.txt" || die "$QUORVEL -n 3 failed"
+  "$QUORVEL" -n 3 | tee "$OUT_DIR/quorvel-$rtag.txt" || die "$QUORVEL -n 3 failed"
   echo "load average before timing: $(cut -d' ' -f1-3 /proc/loadavg)" |
-    tee "$OUT_DIR/loadavg-$tag.txt"
+    tee "$OUT_DIR/loadavg-$rtag.txt"
 
-  # Commands without a shell of their own run with -N, so the figures are
-  # theirs alone; the two pipelines need sh and pay for it, as a user would.
+  # The program and its floor go first and next to each other, so a change
+  # in the machine's other work touches both alike. Commands without a
+  # shell of their own run with -N, so the figures are theirs alone; the
+  # pipeline needs sh and pays for it, as a user would.
   run_job hyperfine -N --warmup "$WARMUP" --runs "$RUNS" \
-    --export-markdown "$OUT_DIR/scan-$tag.md" --export-json "$OUT_DIR/scan-$tag.json" \
+    --export-markdown "$OUT_DIR/scan-$rtag.md" --export-json "$OUT_DIR/scan-$rtag.json" \
     -n "quorvel -n 10" "$QUORVEL -n 10" \
     -n "fstat_loop" "$FSTAT_LOOP" \
-    -n "psutil_top.py" "$PYTHON bench/psutil_top.py 10" \
-    -n "ls /proc/*/fd | wc -l" "sh -c 'ls /proc/[0-9]*/fd 2>/dev/null | wc -l'" \
     -n "start-up: quorvel --version" "$QUORVEL --version" \
-    -n "start-up: fstat_loop on an empty folder" "$FSTAT_LOOP $OUT_DIR/empty"
+    -n "start-up: fstat_loop on an empty folder" "$FSTAT_LOOP $OUT_DIR/empty" \
+    -n "psutil_top.py" "$PYTHON bench/psutil_top.py 10" \
+    -n "ls /proc/*/fd | wc -l" "sh -c 'ls /proc/[0-9]*/fd 2>/dev/null | wc -l'"
 
-  # lsof reads every descriptor's link and status; few runs, each bounded.
-  run_job hyperfine -N --warmup 1 --runs "$LSOF_RUNS" \
-    --export-markdown "$OUT_DIR/lsof-$tag.md" --export-json "$OUT_DIR/lsof-$tag.json" \
-    -n "lsof -n | wc -l" "sh -c 'timeout 300 lsof -n -w 2>/dev/null | wc -l'"
+  if [ "$round" = 1 ]; then
+    # lsof reads every descriptor's link and status: one round, few runs,
+    # each bounded.
+    run_job hyperfine -N --warmup 1 --runs "$LSOF_RUNS" \
+      --export-markdown "$OUT_DIR/lsof-$tag.md" --export-json "$OUT_DIR/lsof-$tag.json" \
+      -n "lsof -n | wc -l" "sh -c 'timeout 300 lsof -n -w 2>/dev/null | wc -l'"
+  fi
 
   # Figures taken after the load went away would be worthless.
-  kill -0 "$LOAD_PID" 2>/dev/null || die "the load ended while it was being timed"
+  running "$LOAD_PID" || die "the load ended while it was being timed"
   echo "load average after timing: $(cut -d' ' -f1-3 /proc/loadavg)" |
-    tee -a "$OUT_DIR/loadavg-$tag.txt"
+    tee -a "$OUT_DIR/loadavg-$rtag.txt"
 
-  if command -v strace >/dev/null; then
+  if [ "$round" = 1 ] && command -v strace >/dev/null; then
     # Syscall totals of one run of each, and which per-process files the
     # program touched: the scan should cost one open+fstat+close of PID/fd
     # per process, and comm and limits only for the rows it shows.
@@ -209,41 +218,76 @@ bench_load() {  # fds
   stop_load
 }
 
-for fds in $LOADS; do
-  bench_load "$fds"
+# The loads take turns, round after round, so slow drift in the machine's
+# other work spreads over all of them instead of favouring one.
+for round in $(seq "$ROUNDS"); do
+  for fds in $LOADS; do
+    bench_load "$fds" "$round"
+  done
 done
 
 # --- verdict ---------------------------------------------------------------
-"$PYTHON" - "$OUT_DIR" "$PROCS" $LOADS <<'EOF' | tee "$OUT_DIR/summary.txt"
-import json, statistics, sys
-out, procs, loads = sys.argv[1], sys.argv[2], sys.argv[3:]
+"$PYTHON" - "$OUT_DIR" "$PROCS" "$ROUNDS" $LOADS <<'EOF' | tee "$OUT_DIR/summary.md"
+import json, os, statistics, sys
+out, procs, rounds, loads = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
 
-def figures(tag):
-    with open("%s/scan-%s.json" % (out, tag)) as f:
+def load_json(path):
+    with open(path) as f:
         return {r["command"]: r for r in json.load(f)["results"]}
 
-def show(r):
-    return "%.2f ± %.2f ms (median %.2f)" % (
-        r["mean"] * 1e3, (r["stddev"] or 0.0) * 1e3, statistics.median(r["times"]) * 1e3)
+def ms(x):
+    return "%.2f" % (x * 1e3)
+
+def unit(x):
+    return "%.1f ms" % (x * 1e3) if x < 1 else "%.2f s" % x
+
+runs = {}  # load -> round -> command -> hyperfine result
+for fds in loads:
+    runs[fds] = [load_json("%s/scan-%sx%s-r%d.json" % (out, procs, fds, r))
+                 for r in range(1, rounds + 1)]
+commands = list(runs[loads[0]][0])
+
+print("### Results: %s processes, %d rounds, all runs pooled (ms)" % (procs, rounds))
+print()
+print("| Command | " + " | ".join("%s × %s: mean ± σ | median" % (procs, f) for f in loads) + " |")
+print("|:---|" + "---:|---:|" * len(loads))
+for c in commands:
+    cells = []
+    for fds in loads:
+        t = [x for rr in runs[fds] for x in rr[c]["times"]]
+        cells.append("%s ± %s | %s" % (ms(statistics.mean(t)), ms(statistics.stdev(t)),
+                                       ms(statistics.median(t))))
+    print("| `%s` | %s |" % (c.replace("|", "\\|"), " | ".join(cells)))
+lsof = []
+for fds in loads:
+    path = "%s/lsof-%sx%s.json" % (out, procs, fds)
+    if os.path.exists(path):
+        r = load_json(path)["lsof -n | wc -l"]
+        lsof.append("%s × %s: %s ± %s (%d runs)" % (procs, fds, unit(r["mean"]),
+                                                  unit(r["stddev"] or 0.0), len(r["times"])))
+if lsof:
+    print()
+    print("`lsof -n | wc -l`, first round only: " + "; ".join(lsof) + ".")
 
 print()
-quorvel = {}
+print("### Targets")
+print()
 for fds in loads:
-    tag = "%sx%s" % (procs, fds)
-    m = figures(tag)
-    q, f = m["quorvel -n 10"], m["fstat_loop"]
-    quorvel[int(fds)] = q
-    ratio = q["mean"] / f["mean"]
-    print("%s: quorvel -n 10 %s, fstat_loop %s: ratio %.2f, target <= 2 %s"
-          % (tag, show(q), show(f), ratio, "holds" if ratio <= 2 else "MISSED"))
-if len(quorvel) >= 2:
-    hi, lo = max(quorvel), min(quorvel)
-    # The two loads are timed minutes apart, so a busy machine moves them
-    # apart; medians with 10 % of room keep that noise from deciding.
-    mh = statistics.median(quorvel[hi]["times"])
-    ml = statistics.median(quorvel[lo]["times"])
-    print("quorvel with %d vs %d descriptors per process: median %.2f vs %.2f ms (x%.2f), "
-          "target no slower (within 10 %%) %s"
-          % (hi, lo, mh * 1e3, ml * 1e3, mh / ml, "holds" if mh <= 1.10 * ml else "MISSED"))
+    ratios = [rr["quorvel -n 10"]["mean"] / rr["fstat_loop"]["mean"] for rr in runs[fds]]
+    worst, mid = max(ratios), statistics.median(ratios)
+    print("- %s × %s: quorvel -n 10 / fstat_loop per round %s; median %.2f: "
+          "within 2× %s" % (procs, fds, ", ".join("%.2f" % x for x in ratios), mid,
+                            "holds" if mid <= 2 else "MISSED"))
+if len(loads) >= 2:
+    hi, lo = max(loads, key=int), min(loads, key=int)
+    # Compared round by round, the two loads being timed minutes apart at
+    # most; medians, and 10 % of room for what a busy machine moves.
+    ratios = [statistics.median(runs[hi][r]["quorvel -n 10"]["times"]) /
+              statistics.median(runs[lo][r]["quorvel -n 10"]["times"]) for r in range(rounds)]
+    mid = statistics.median(ratios)
+    print("- quorvel -n 10 with %s vs %s descriptors per process, ratio of medians per "
+          "round %s; median %.2f: no slower (within 10 %%) %s"
+          % (hi, lo, ", ".join("%.2f" % x for x in ratios), mid,
+             "holds" if mid <= 1.10 else "MISSED"))
 EOF
 echo "results in $OUT_DIR"
