@@ -97,6 +97,19 @@ TEST(ConsoleLog, SecondRunAppendsWithoutSecondHeader) {
             events(log_rows(lines, 1)));
 }
 
+TEST(ConsoleLog, LaterLoggingOptionWins) {
+  Sandbox sb;
+  Outcome o = sb.run({"--logic", "run", "--logging", "a.csv", "--logging=b.csv", "-n", "0"});
+  EXPECT_EQ(0, o.code);
+  EXPECT_FALSE(exists(sb.cwd() + "/a.csv"));
+  auto text = read_file(sb.cwd() + "/b.csv");
+  ASSERT_TRUE(text);
+  auto lines = split_lines(*text);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(kHeader, lines[0]);
+  EXPECT_EQ((std::vector<std::string>{"sample", "shutdown"}), events(log_rows(lines, 1)));
+}
+
 TEST(ConsoleLog, RefusesFileWithWindowLogHeader) {
   Sandbox sb;
   const std::string window_log =

@@ -30,6 +30,7 @@ namespace {
 // seconds, so this only ever fires on a real hang.
 constexpr int kKillAfterMs = 60000;
 constexpr int kPollSliceMs = 100;
+constexpr int kReapSliceMs = 5;
 
 std::string env_or(const char* name, const char* fallback) {
   const char* v = std::getenv(name);
@@ -100,24 +101,23 @@ Outcome spawn(const std::vector<std::string>& argv, const std::vector<std::strin
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKillAfterMs);
   for (long slice = 0; slice < 10000000 && std::chrono::steady_clock::now() < deadline; ++slice) {
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    poll(fds, 2, kPollSliceMs);
+    // Closed pipes leave the set, so the wait below still sleeps.
+    pollfd fds[2] = {{out_open ? out[0] : -1, POLLIN, 0}, {err_open ? err[0] : -1, POLLIN, 0}};
+    poll(fds, 2, out_open || err_open ? kPollSliceMs : kReapSliceMs);
     if (out_open) out_open = drain(out[0], o.out);
     if (err_open) err_open = drain(err[0], o.err);
-    if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
     // A helper the program left behind (Wine's server) may hold the pipes
     // open; once the program itself is gone its output is complete.
-    if (exited || (!out_open && !err_open)) break;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      exited = true;
+      break;
+    }
   }
   if (!exited) {
-    if (!out_open && !err_open) {
-      waitpid(pid, &status, 0);
-    } else {
-      o.timed_out = true;
-      kill(-pid, SIGKILL);
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
+    o.timed_out = true;
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
   }
   if (out_open) drain(out[0], o.out);
   if (err_open) drain(err[0], o.err);
@@ -151,12 +151,17 @@ Outcome Sandbox::run(const std::vector<std::string>& args, const std::vector<Env
   argv.insert(argv.end(), args.begin(), args.end());
 
   std::vector<EnvVar> vars = {{"PATH", env_or("PATH", "/usr/bin:/bin")}, {"HOME", home_}};
-  for (const char* pass : {"WINEPREFIX", "WINEDEBUG"})
+  for (const char* pass : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"})
     if (const char* v = std::getenv(pass)) vars.push_back({pass, std::string(v)});
-  // Wine's default prefix hangs off HOME; with a fresh HOME per run every
-  // start would build a new prefix, so keep the caller's.
-  if (under_runner() && !std::getenv("WINEPREFIX"))
-    vars.push_back({"WINEPREFIX", env_or("HOME", "") + "/.wine"});
+  if (under_runner()) {
+    // Wine's default prefix hangs off HOME; with a fresh HOME per run every
+    // start would build a new prefix, so keep the caller's.
+    if (!std::getenv("WINEPREFIX")) vars.push_back({"WINEPREFIX", env_or("HOME", "") + "/.wine"});
+    // Wine's desktop integration writes menu entries below HOME from a
+    // background process, racing with the removal of the run's HOME.
+    if (!std::getenv("WINEDLLOVERRIDES"))
+      vars.push_back({"WINEDLLOVERRIDES", std::string("winemenubuilder.exe=d")});
+  }
   for (const auto& change : env) {
     bool replaced = false;
     for (auto& v : vars)
@@ -223,7 +228,7 @@ void remove_tree(const std::string& path) {
   std::filesystem::remove_all(path, ec);
 }
 
-Decoy::Decoy(const DecoySpec& spec) {
+Decoy::Decoy(const DecoyConfig& config) {
   long open_max = sysconf(_SC_OPEN_MAX);
   if (open_max <= 0 || open_max > 65536) open_max = 65536;
   int ready[2];
@@ -237,15 +242,15 @@ Decoy::Decoy(const DecoySpec& spec) {
     if (getppid() != parent) _exit(0);
     for (int fd = 0; fd < open_max; ++fd)
       if (fd != ready[1]) close(fd);
-    for (int i = 0; i < spec.fds; ++i)
+    for (int i = 0; i < config.fds; ++i)
       if (open("/dev/null", O_RDONLY) < 0) _exit(1);
-    if (spec.soft_limit >= 0) {
+    if (config.soft_limit >= 0) {
       rlimit rl;
       getrlimit(RLIMIT_NOFILE, &rl);
-      rl.rlim_cur = static_cast<rlim_t>(spec.soft_limit);
+      rl.rlim_cur = static_cast<rlim_t>(config.soft_limit);
       if (setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(1);
     }
-    prctl(PR_SET_NAME, spec.comm.c_str(), 0, 0, 0);
+    prctl(PR_SET_NAME, config.comm.c_str(), 0, 0, 0);
     alarm(300);
     // Closing the last extra descriptor tells the parent the table is final.
     close(ready[1]);
@@ -300,7 +305,7 @@ class IdlePool : public ::testing::Environment {
  public:
   void SetUp() override {
     for (int i = 0; i < kIdleProcesses; ++i)
-      decoys_.push_back(std::make_unique<Decoy>(DecoySpec{"cli-idle", 3, -1}));
+      decoys_.push_back(std::make_unique<Decoy>(DecoyConfig{"cli-idle", 3, -1}));
   }
   void TearDown() override { decoys_.clear(); }
 

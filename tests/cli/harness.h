@@ -91,7 +91,7 @@ void remove_tree(const std::string& path);
 // command name and soft open-files limit, so a scan has a row whose every
 // column is known. Killed when the object goes; it also ends by itself after
 // a few minutes in case the test dies first.
-struct DecoySpec {
+struct DecoyConfig {
   std::string comm;   // at most 15 bytes, the kernel's limit
   int fds = 0;
   long soft_limit = -1;  // -1 keeps the inherited limit
@@ -99,7 +99,7 @@ struct DecoySpec {
 
 class Decoy {
  public:
-  explicit Decoy(const DecoySpec& spec);
+  explicit Decoy(const DecoyConfig& config);
   ~Decoy();
   Decoy(const Decoy&) = delete;
   Decoy& operator=(const Decoy&) = delete;

@@ -17,7 +17,7 @@ namespace cli {
 namespace {
 
 struct Known {
-  DecoySpec spec;
+  DecoyConfig config;
   std::string shown;           // command name as the table prints it
   std::optional<long> warning; // percentage of the warning line, if any
 };
@@ -39,7 +39,7 @@ TEST(ReportRows, WarningsLimitsAndCommandNames) {
       {{"abcdefghijklmno", 2, -1}, "abcdefghijklmno", std::nullopt},
   };
   std::vector<std::unique_ptr<Decoy>> decoys;
-  for (const auto& k : known) decoys.push_back(std::make_unique<Decoy>(k.spec));
+  for (const auto& k : known) decoys.push_back(std::make_unique<Decoy>(k.config));
 
   Sandbox sb;
   Outcome o = sb.run({"--logic", "run", "-n", "100000"});
@@ -52,8 +52,8 @@ TEST(ReportRows, WarningsLimitsAndCommandNames) {
   for (size_t d = 0; d < known.size(); ++d) {
     const Known& k = known[d];
     const int pid = decoys[d]->pid();
-    const long limit = k.spec.soft_limit < 0 ? inherited_soft_limit() : k.spec.soft_limit;
-    std::string want = row_line(pid, k.shown, k.spec.fds, limit);
+    const long limit = k.config.soft_limit < 0 ? inherited_soft_limit() : k.config.soft_limit;
+    std::string want = row_line(pid, k.shown, k.config.fds, limit);
     want.pop_back();
     const std::string prefix = strf("%-6d ", pid);
     size_t at = 0;
