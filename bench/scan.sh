@@ -39,11 +39,10 @@ ROUNDS=${ROUNDS:-3}
 PYTHON=${PYTHON:-/usr/bin/python3}  # the system one carries python3-psutil
 
 # Long-running children (the load, each hyperfine) run in process groups of
-# their own: a signal to this script then reaches them through its trap
-# rather than behind their backs, and one kill ends a group with whatever it
-# started. They also get SIGTERM from the kernel if this script dies without
-# running its trap (SIGKILL): fd_load asks for that itself, the others
-# through setpriv where it can.
+# their own: Ctrl+C reaches only this script, whose trap then ends them, and
+# one kill ends a group together with whatever it started. They also get
+# SIGTERM from the kernel if this script dies without running its trap
+# (SIGKILL): fd_load asks for that itself, hyperfine through setpriv.
 LOAD_PID=""  # fd_load, leader of its group
 JOB=""       # the hyperfine run in progress, leader of its group
 PDEATH=()
@@ -146,7 +145,7 @@ start_load() {  # procs fds
   local i
   for i in $(seq 600); do  # at most a minute
     grep -q '^ready' "$log" && return 0
-    kill -0 "$LOAD_PID" 2>/dev/null || { cat "$log" >&2; die "fd_load ended early"; }
+    running "$LOAD_PID" || { cat "$log" >&2; die "fd_load ended early"; }
     sleep 0.1
   done
   die "fd_load not ready after a minute"
