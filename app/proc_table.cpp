@@ -55,21 +55,20 @@ void read_limit(FILE* f, Proc& row) {
 struct Table {
   const char* root;
   DIR* dir;
-  bool on_procfs;  // sizes of descriptor directories are counts
+  bool sizes_are_counts;  // the size of a descriptor directory is its count
 };
 
 #ifdef __linux__
 
 // Since Linux 6.2 the size of an opened /proc/PID/fd is its number of open
-// descriptors, so one fstat replaces reading every entry. Only the process
-// file system means that: an ordinary directory reports its block size.
+// descriptors, so one fstat replaces reading every entry.
 int fd_count(const Table& t, int pid) {
   char rel[32];
   std::snprintf(rel, sizeof rel, "%d/fd", pid);
   int fd_dir = openat(dirfd(t.dir), rel, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_dir < 0) return -1;
   struct stat st;
-  if (t.on_procfs && fstat(fd_dir, &st) == 0 && st.st_size > 0) {
+  if (t.sizes_are_counts && fstat(fd_dir, &st) == 0) {
     close(fd_dir);
     return static_cast<int>(st.st_size);
   }
@@ -81,9 +80,19 @@ int fd_count(const Table& t, int pid) {
   return count_entries(dir);
 }
 
-bool is_procfs(DIR* dir) {
+// Only the process file system counts: an ordinary directory reports its
+// block size. Older kernels report 0 for every process, so ask once about
+// our own descriptors, of which the probe itself is one: a size of 0 is then
+// believed for kernel threads and other processes without descriptors.
+bool sizes_are_counts(DIR* dir) {
   struct statfs fs;
-  return fstatfs(dirfd(dir), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+  if (fstatfs(dirfd(dir), &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC) return false;
+  int self = openat(dirfd(dir), "self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (self < 0) return false;
+  struct stat st;
+  bool counts = fstat(self, &st) == 0 && st.st_size > 0;
+  close(self);
+  return counts;
 }
 
 FILE* open_in(int dir, const char* name) {
@@ -103,7 +112,7 @@ int fd_count(const Table& t, int pid) {
   return dir ? count_entries(dir) : -1;
 }
 
-bool is_procfs(DIR*) { return false; }
+bool sizes_are_counts(DIR*) { return false; }
 
 FILE* open_at_path(const char* root, int pid, const char* name) {
   char path[1100];
@@ -121,7 +130,7 @@ bool scan_proc_table(const char* root, std::vector<Proc>& rows, std::string& err
     error = std::strerror(errno);
     return false;
   }
-  t.on_procfs = is_procfs(t.dir);
+  t.sizes_are_counts = sizes_are_counts(t.dir);
   while (dirent* e = readdir(t.dir)) {
     if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
     Proc row;
