@@ -129,14 +129,6 @@ Outcome spawn(const std::vector<std::string>& argv, const std::vector<std::strin
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string tmpl = env_or("TMPDIR", "/tmp") + "/quorvel-cli-XXXXXX";
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
-}
-
-TempDir::~TempDir() { remove_tree(path_); }
-
 Sandbox::Sandbox() : home_(root_ / "home"), cwd_(root_ / "work") {
   mkdir(home_.c_str(), 0700);
   mkdir(cwd_.c_str(), 0700);
@@ -198,21 +190,6 @@ TmpCacheGuard::~TmpCacheGuard() {
   if (saved_) write_file(kTmpCache, *saved_);
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return s.str();
-}
-
-void write_file(const std::string& path, const std::string& content) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << content;
-  if (!f) throw std::runtime_error("cannot write " + path);
-}
-
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -221,11 +198,6 @@ bool exists(const std::string& path) {
 bool is_dir(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void remove_tree(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
 }
 
 Decoy::Decoy(const DecoyConfig& config) {

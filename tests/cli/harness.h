@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace cli {
 
 // One environment change: a value sets the variable, nullopt removes it.
@@ -23,21 +25,6 @@ struct Outcome {
   std::string err;
   int code = -1;          // exit status, or -1 when the process did not exit normally
   bool timed_out = false;
-};
-
-// A fresh directory below the system's temp folder, removed with its contents
-// when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
-
- private:
-  std::string path_;
 };
 
 // Everything one run needs besides its arguments. HOME defaults to `home`,
@@ -80,12 +67,8 @@ class TmpCacheGuard {
 
 constexpr const char* kTmpCache = "/tmp/quorvel.cache";
 
-// Small file helpers; read_file returns nullopt when the file cannot be read.
-std::optional<std::string> read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& content);
 bool exists(const std::string& path);
 bool is_dir(const std::string& path);
-void remove_tree(const std::string& path);
 
 // A process that sits idle with exactly `fds` open descriptors, the given
 // command name and soft open-files limit, so a scan has a row whose every

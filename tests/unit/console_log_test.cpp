@@ -15,9 +15,9 @@ namespace {
 const std::string kHeader = "timestamp,app,event,allocated_fds,unused_fds,max_fds\n";
 
 // The rows after the header, with their timestamps checked and replaced by T.
-std::string rows_of(const std::string& text) {
+std::string rows_of(const std::optional<std::string>& text) {
   static const std::regex stamp("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,", std::regex::multiline);
-  return std::regex_replace(text, stamp, "T,");
+  return text ? std::regex_replace(*text, stamp, "T,") : "(unreadable)";
 }
 
 class ConsoleLogTest : public ::testing::Test {
