@@ -1,5 +1,6 @@
 #include "caches.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -67,7 +68,11 @@ int text_width_cached(XFontStruct* font, const std::string& text) {
   int length = static_cast<int>(text.size());
   if (!font) return 8 * length;
   if (!caching_on()) return XTextWidth(font, text.data(), length);
-  std::string key = std::to_string(font->fid);
+  // One key buffer for every lookup: a hit then costs no allocation.
+  static std::string key;
+  char id[24];
+  char* id_end = std::to_chars(id, id + sizeof id, static_cast<unsigned long>(font->fid)).ptr;
+  key.assign(id, id_end);
   key += '\0';
   key += text;
   auto& widths = width_cache();
@@ -79,7 +84,7 @@ int text_width_cached(XFontStruct* font, const std::string& text) {
   ++text_cache_misses();
   int width = XTextWidth(font, text.data(), length);
   if (widths.size() > kMaxWidths) widths.clear();
-  widths.emplace(std::move(key), width);
+  widths.emplace(key, width);
   return width;
 }
 
