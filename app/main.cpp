@@ -14,9 +14,6 @@
 #include "themes.h"
 #include "window.h"
 
-PvOptions g_opts;
-const PvTheme* g_theme = nullptr;
-
 // The program name and the application arguments, as C strings.
 static std::vector<const char*>& pv_rest() {
   static std::vector<const char*> rest;

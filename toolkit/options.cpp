@@ -9,6 +9,8 @@
 #include "render_mode.h"
 #include "themes.h"
 
+PvOptions g_opts;
+
 std::string pv_options_usage(const char* app_name, const char* app_help,
                              const std::vector<std::string>& log_columns) {
   std::string u = std::string("usage: ") + app_name + " [common options] [app options]\n";

@@ -21,6 +21,10 @@ struct PvOptions {
   std::vector<std::string> rest;  // arguments for the application, in order
 };
 
+// The options of this run, filled at start-up; read by the window, the
+// sampler and the screenshot code.
+extern PvOptions g_opts;
+
 // Consumes the common options of argv[1..argc-1] into `opts` and hands every
 // other argument on in opts.rest. Returns 0 to go on, 1 when help, the version
 // or the theme list was printed (exit 0), 2 after an error message (exit 2).

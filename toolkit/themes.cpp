@@ -97,6 +97,8 @@ const PvTheme* pv_find_theme(const char* id) {
   return nullptr;
 }
 
+const PvTheme* g_theme = nullptr;
+
 const PvTheme*& pv_theme_active_ref() {
   static const PvTheme* active = nullptr;
   return active;

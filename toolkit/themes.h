@@ -35,3 +35,7 @@ const PvTheme* pv_find_theme(const char* id);
 
 // The active theme; null until the option parser accepts one.
 const PvTheme*& pv_theme_active_ref();
+
+// The application's copy of the chosen theme (null: none), taken by main
+// right after a successful parse; widgets read it at construction.
+extern const PvTheme* g_theme;
