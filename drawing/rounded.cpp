@@ -1,0 +1,150 @@
+#include "rounded.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "card.h"
+#include "design.h"
+#include "shades.h"
+
+namespace xf {
+
+RoundedFill& rounded_fill_rect() {
+  static RoundedFill fill;
+  return fill;
+}
+
+bool& shell_rounded_flag() {
+  static bool shell_drawn = false;
+  return shell_drawn;
+}
+
+static int nearest(double v) { return static_cast<int>(std::lround(v)); }
+
+static int font_height(const SStyle& s) { return s.font ? s.font->ascent + s.font->descent : 0; }
+
+int radius_for(int width, int height, int min_radius) {
+  const DesignTokens& t = design_ref();
+  int base = std::min(std::max(t.radius, min_radius), 40);
+  double scale = height >= 90 || width >= 300 ? t.radius_scale_large : t.radius_scale_small;
+  return std::max(std::min(nearest(base * scale), std::min(width, height) / 2), 0);
+}
+
+bool rounded_contains(int px, int py, int x, int y, int x2, int y2, int radius) {
+  if (px < x || px > x2 || py < y || py > y2) return false;
+  if (!rounded_design_active() || radius <= 0) return true;
+  int l = std::min(radius, std::min(x2 - x, y2 - y) >> 1);
+  int cx = px < x + l ? x + l : std::min(px, x2 - l);
+  int cy = py < y + l ? y + l : std::min(py, y2 - l);
+  return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= l * l;
+}
+
+// An empty or inverted box covers nothing; X would read a negative size as
+// a huge unsigned one.
+static void fill_box(Display* display, Drawable d, GC gc, int x, int y, int w, int h) {
+  if (w > 0 && h > 0) XFillRectangle(display, d, gc, x, y, w, h);
+}
+
+// The four corners' quarter circles: which sides they sit on and where their
+// 90-degree arcs start, in 64ths of a degree counter-clockwise from three
+// o'clock (top-left, top-right, bottom-right, bottom-left).
+struct Corner {
+  bool right, bottom;
+  int start;
+};
+static const Corner kCorners[4] = {
+    {false, false, 90 * 64}, {true, false, 0}, {true, true, 270 * 64}, {false, true, 180 * 64}};
+
+template <typename Arc>
+static void for_each_corner(int x, int y, int x2, int y2, int r, Arc arc) {
+  for (const Corner& c : kCorners)
+    arc(c.right ? x2 - 2 * r : x, c.bottom ? y2 - 2 * r : y, c.start);
+}
+
+void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y, int x2,
+                       int y2) {
+  const int w = x2 - x, h = y2 - y;
+  RoundedFill& fill = rounded_fill_rect();
+  if (rounded_design_active() && s.polished &&
+      draw_card(display, d, gc, x, y, x2, y2, radius_for(w, h, font_height(s)), lighter(s.bg_rgb),
+                darker(s.bg_rgb), s.border_rgb, 0.5, nullptr)) {
+    fill = {true, x, y, x2, y2};
+    return;
+  }
+  fill = {false, x, y, x2, y2};
+  XSetForeground(display, gc, s.bg_pixel);
+  const int r = s.corner_radius;
+  if (r > 0 && 2 * r < std::min(w, h)) {
+    XFillRectangle(display, d, gc, x + r, y, w - 2 * r, h);
+    XFillRectangle(display, d, gc, x, y + r, w, h - 2 * r);
+    for_each_corner(x, y, x2, y2, r, [&](int ax, int ay, int start) {
+      XFillArc(display, d, gc, ax, ay, 2 * r, 2 * r, start, 90 * 64);
+    });
+  } else {
+    fill_box(display, d, gc, x, y, w, h);
+  }
+}
+
+void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y,
+                          int x2, int y2) {
+  RoundedFill& fill = rounded_fill_rect();
+  // A card carries its own ring, which stands for a thin outline; any
+  // outline call ends what the last fill said.
+  bool ring_suffices = fill.card_drawn && fill.x == x && fill.y == y && fill.x2 == x2 &&
+                       fill.y2 == y2 && (s.border_width == 0 || s.border_width == 1);
+  fill.card_drawn = false;
+  if (ring_suffices) return;
+
+  XSetForeground(display, gc, s.border_pixel);
+  XGCValues values;
+  values.line_width = s.border_width;
+  XChangeGC(display, gc, GCLineWidth, &values);
+  const int r = s.corner_radius;
+  if (r <= 0) {
+    if (x2 >= x && y2 >= y) XDrawRectangle(display, d, gc, x, y, x2 - x, y2 - y);
+    return;
+  }
+  XDrawLine(display, d, gc, x + r, y, x2 - r, y);
+  XDrawLine(display, d, gc, x2, y + r, x2, y2 - r);
+  XDrawLine(display, d, gc, x, y + r, x, y2 - r);
+  XDrawLine(display, d, gc, x + r, y2, x2 - r, y2);
+  for_each_corner(x, y, x2, y2, r, [&](int ax, int ay, int start) {
+    XDrawArc(display, d, gc, ax, ay, 2 * r, 2 * r, start, 90 * 64);
+  });
+}
+
+void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y,
+                           int x2, int y2) {
+  if (rounded_design_active() && s.polished) {
+    const DesignTokens& t = design_ref();
+    // Buttons keep the small radius whatever their size.
+    int r = nearest(std::min(std::max(t.radius, font_height(s)), 40) * t.radius_scale_small);
+    r = std::max(std::min(r, std::min(x2 - x, y2 - y) / 2), 0);
+    if (draw_card(display, d, gc, x, y, x2, y2, r, lighter(s.bg_rgb), darker(s.bg_rgb),
+                  s.border_rgb, 1.0, nullptr))
+      return;
+  }
+  fill_rounded_rect(display, d, gc, s, x, y, x2, y2);
+  draw_rounded_outline(display, d, gc, s, x, y, x2, y2);
+}
+
+void draw_shell(Display* display, Drawable d, GC gc, const SStyle& s, Srgb color, bool card,
+                double strength, int x, int y, int x2, int y2, bool adopt_style_bg) {
+  bool& shell_drawn = shell_rounded_flag();
+  shell_drawn = false;
+  const bool active = rounded_design_active();
+  if (adopt_style_bg && active && card && s.polished && color.r == 255 && color.g == 255 &&
+      color.b == 255)
+    color = s.bg_rgb;
+  if (active && card) {
+    Srgb border = s.polished ? s.border_rgb : shell_border(color);
+    if (draw_card(display, d, gc, x, y, x2, y2, radius_for(x2 - x, y2 - y, font_height(s)),
+                  lighter(color), darker(color), border, strength, nullptr)) {
+      shell_drawn = true;
+      return;
+    }
+  }
+  fill_box(display, d, gc, x, y, x2 - x, y2 - y);
+}
+
+}  // namespace xf

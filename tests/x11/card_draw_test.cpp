@@ -1,0 +1,301 @@
+// Cards put on real drawables of a private Xvfb: the blend over what the
+// drawable shows, clipping at its edges, the cache, and the displays and
+// drawables that get no card.
+// gtest first: Xlib defines None as a macro.
+#include <gtest/gtest.h>
+
+#include "card.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "design.h"
+#include "rounded.h"
+#include "x_test.h"
+
+namespace {
+
+const unsigned long kGround = 0x336699;
+const Srgb kTop{90, 140, 200}, kBottom{20, 40, 80}, kRing{240, 240, 250};
+
+using Pixels = std::vector<uint32_t>;
+
+class CardDrawTest : public XTest {
+ protected:
+  void SetUp() override {
+    unsetenv("PEVRA_ROUNDED");
+    xf::design_ref() = DesignTokens{};
+    xf::card_cache().clear();
+    xf::cache_hits() = 0;
+    xf::cache_misses() = 0;
+  }
+
+  void TearDown() override {
+    for (Pixmap p : pixmaps_) XFreePixmap(dpy(), p);
+    pixmaps_.clear();
+    XTest::TearDown();
+  }
+
+  GC gc() { return PVXDefaultGC(dpy(), screen()); }
+
+  Pixmap pixmap(int w, int h, unsigned long ground, int depth = 0) {
+    if (depth == 0) depth = PVXDefaultDepth(dpy(), screen());
+    Pixmap p = XCreatePixmap(dpy(), PVXRootWindow(dpy(), screen()), w, h, depth);
+    pixmaps_.push_back(p);
+    GC g = XCreateGC(dpy(), p, 0, nullptr);
+    XSetForeground(dpy(), g, ground);
+    XFillRectangle(dpy(), p, g, 0, 0, w, h);
+    XFreeGC(dpy(), g);
+    return p;
+  }
+
+  // The pixels of a drawable's area as 0xRRGGBB, row by row.
+  Pixels read(Drawable d, int x, int y, int w, int h) {
+    XImage* image = XGetImage(dpy(), d, x, y, w, h, AllPlanes, ZPixmap);
+    Pixels out;
+    if (!image) return out;
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col)
+        out.push_back(static_cast<uint32_t>(XGetPixel(image, col, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return out;
+  }
+
+  bool card(Drawable d, int x, int y, int x2, int y2, double strength = 1.0, Srgb top = kTop) {
+    return xf::draw_card(dpy(), d, gc(), x, y, x2, y2, 8, top, kBottom, kRing, strength, nullptr);
+  }
+
+ private:
+  std::vector<Pixmap> pixmaps_;
+};
+
+// The card draw_card renders for body w x h with radius 8 and the built-in
+// design tokens.
+xf::CardSpec button_spec(int w, int h, double strength) {
+  xf::CardSpec s;
+  s.width = w;
+  s.height = h;
+  s.radius = 8;
+  s.border = 1;
+  s.shadow_dy = 6;
+  s.shadow_blur = 16;
+  s.shadow_alpha = strength * 0.45;
+  s.top = kTop;
+  s.bottom = kBottom;
+  s.border_rgb = kRing;
+  s.outer = {13, 17, 23};
+  return s;
+}
+
+uint32_t over(uint32_t src, uint32_t dst) {
+  uint32_t a = src >> 24, out = 0;
+  for (int shift = 0; shift <= 16; shift += 8)
+    out |= (((src >> shift) & 255) * a + ((dst >> shift) & 255) * (255 - a)) / 255 << shift;
+  return out;
+}
+
+TEST_F(CardDrawTest, BlendsTheCardOverWhatTheWindowShows) {
+  Window w = map_window(220, 140, kGround);
+  ASSERT_TRUE(card(w, 40, 30, 160, 90));
+  XSync(dpy(), False);
+
+  int bw = 0, bh = 0;
+  Pixels rendered = xf::render_card_rgba(button_spec(120, 60, 1.0), bw, bh);
+  const int m = 24;
+  Pixels shown = read(w, 0, 0, 220, 140);
+  int differing = 0;
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 220; ++x) {
+      int j = x - 40 + m, k = y - 30 + m;
+      uint32_t want = j >= 0 && j < bw && k >= 0 && k < bh
+                          ? over(rendered[static_cast<size_t>(k * bw + j)], kGround)
+                          : kGround;
+      uint32_t got = shown[static_cast<size_t>(y * 220 + x)];
+      if (got != want && ++differing <= 5)
+        ADD_FAILURE() << x << "," << y << std::hex << ": " << got << " want " << want;
+    }
+  EXPECT_EQ(differing, 0);
+  // What that means: inside the ring the body's rows run from the light end
+  // of the gradient to the dark end, and the ground below is in shadow.
+  EXPECT_EQ(pixel_at(w, 100, 31), 0x598AC6u);  // row 1 of 60
+  EXPECT_EQ(pixel_at(w, 100, 88), 0x152A52u);  // row 58
+  EXPECT_LT(pixel_at(w, 100, 92) & 0xFF, kGround & 0xFF);
+  EXPECT_EQ(pixel_at(w, 5, 5), kGround);
+}
+
+TEST_F(CardDrawTest, ClippedCardShowsTheSamePixelsAsAnUnclippedOne) {
+  // The card drawn on a 100 x 60 window must match the same area of a card
+  // drawn well inside a large pixmap, shifted by P.
+  const int P = 200;
+  struct Case {
+    const char* name;
+    int x, y, x2, y2;
+  } cases[] = {
+      {"negative corner", -30, -20, 40, 14},
+      {"right and bottom edges", 70, 40, 150, 74},
+      {"hangs over every edge", -10, -10, 110, 70},
+      {"margin only", -60, 10, -5, 40},  // the body is outside; its shadow reaches in
+  };
+  for (const Case& c : cases) {
+    Window small = map_window(100, 60, kGround);
+    Pixmap large = pixmap(100 + 2 * P, 60 + 2 * P, kGround);
+    ASSERT_TRUE(card(small, c.x, c.y, c.x2, c.y2)) << c.name;
+    ASSERT_TRUE(card(large, c.x + P, c.y + P, c.x2 + P, c.y2 + P)) << c.name;
+    Pixels clipped = read(small, 0, 0, 100, 60);
+    EXPECT_EQ(clipped, read(large, P, P, 100, 60)) << c.name;
+    EXPECT_NE(clipped, Pixels(100 * 60, kGround)) << c.name;  // something is visible
+  }
+}
+
+TEST_F(CardDrawTest, CardWhollyOutsideCountsAsDrawn) {
+  Pixmap p = pixmap(100, 60, kGround);
+  for (int x : {-500, 300}) {
+    EXPECT_TRUE(card(p, x, 10, x + 80, 40)) << x;
+    EXPECT_EQ(read(p, 0, 0, 100, 60), Pixels(100 * 60, kGround)) << x;
+  }
+}
+
+TEST_F(CardDrawTest, SmallestBodyIsThreePixelsEachWay) {
+  struct Case {
+    int w, h;
+    bool drawn;
+  } cases[] = {{3, 3, true}, {2, 10, false}, {10, 2, false}, {0, 0, false}, {-5, 10, false}};
+  for (const Case& c : cases) {
+    Pixmap p = pixmap(40, 40, kGround);
+    EXPECT_EQ(card(p, 20, 20, 20 + c.w, 20 + c.h, 0.0), c.drawn) << c.w << "x" << c.h;
+    bool changed = read(p, 0, 0, 40, 40) != Pixels(40 * 40, kGround);
+    EXPECT_EQ(changed, c.drawn) << c.w << "x" << c.h;
+  }
+  // Strength 0: no shadow, so the 3 x 3 card touches only its body and the
+  // anti-aliased pixel ring around it.
+  Pixmap p = pixmap(40, 40, kGround);
+  ASSERT_TRUE(card(p, 20, 20, 23, 23, 0.0));
+  EXPECT_EQ(pixel_at(p, 21, 21), 0x375A8Cu);  // the middle of the gradient
+  EXPECT_EQ(pixel_at(p, 19, 21), kGround);
+  EXPECT_EQ(pixel_at(p, 21, 23), kGround);
+}
+
+TEST_F(CardDrawTest, CacheHoldsEveryLookAndStartsOverPastItsLimit) {
+  Pixmap p = pixmap(20, 20, kGround);
+  auto nth = [&](int i) {  // distinct looks of a 3 x 3 card drawn out of sight
+    return card(p, -50, -50, -47, -47, 0.0, Srgb{i & 255, i >> 8, 7});
+  };
+  for (int i = 0; i < 1025; ++i) ASSERT_TRUE(nth(i));
+  EXPECT_EQ(xf::card_cache().size(), 1025u);
+  EXPECT_EQ(xf::cache_misses(), 1025);
+  nth(0);  // still there
+  EXPECT_EQ(xf::cache_hits(), 1);
+  nth(1025);  // the cache holds more than 1024: it starts over with this one
+  EXPECT_EQ(xf::card_cache().size(), 1u);
+  nth(0);
+  EXPECT_EQ(xf::cache_misses(), 1027);
+  EXPECT_EQ(xf::card_cache().size(), 2u);
+}
+
+TEST_F(CardDrawTest, EveryInputOfTheLookIsPartOfTheKey) {
+  Pixmap p = pixmap(300, 200, kGround);
+  Window w = map_window(300, 200, kGround);
+  ASSERT_TRUE(card(p, 20, 20, 180, 54, 0.5));
+  ASSERT_TRUE(card(w, 100, 120, 260, 154, 0.5));  // same look elsewhere: the same card
+  EXPECT_EQ(xf::cache_misses(), 1);
+  EXPECT_EQ(xf::cache_hits(), 1);
+
+  ASSERT_TRUE(card(p, 20, 20, 180, 54, 1.0));  // only the shadow strength differs
+  EXPECT_EQ(xf::cache_misses(), 2);
+  xf::design_ref().shadow_alpha = 0.18;  // a light theme's shadow
+  ASSERT_TRUE(card(p, 20, 20, 180, 54, 1.0));
+  EXPECT_EQ(xf::cache_misses(), 3);
+  xf::design_ref().bg[0] = 200;  // another ground for the opaque fallback
+  ASSERT_TRUE(card(p, 20, 20, 180, 54, 1.0));
+  EXPECT_EQ(xf::cache_misses(), 4);
+  ASSERT_TRUE(card(p, 20, 20, 180, 55, 1.0));  // one pixel taller
+  EXPECT_EQ(xf::cache_misses(), 5);
+  EXPECT_EQ(xf::card_cache().size(), 5u);
+  EXPECT_EQ(xf::cache_hits(), 1);
+}
+
+TEST_F(CardDrawTest, DrawableOfAnotherDepthGetsNoCard) {
+  // Putting a 24-bit image on it would be a protocol error that ends the
+  // program; the painters draw such drawables flat instead.
+  for (int depth : {1, 8}) {
+    Pixmap p = pixmap(40, 40, 0, depth);
+    EXPECT_FALSE(card(p, 5, 5, 35, 35)) << depth;
+  }
+  XSync(dpy(), False);
+  Pixmap p = pixmap(40, 40, kGround);
+  EXPECT_TRUE(card(p, 5, 5, 35, 35));  // the connection is fine
+}
+
+TEST_F(CardDrawTest, BlendReadsImagesOfEitherByteOrder) {
+  // Destination images that are not 32-bit least significant byte first are
+  // read pixel by pixel; the blend must come out the same.
+  xf::CachedCard c;
+  c.width = 4;
+  c.height = 1;
+  c.pixels = {0xFF102030, 0x00FFFFFF, 0x80FF0000, 0x40000000};
+  Pixels want{0x102030, 0x345678, over(0x80FF0000, 0x345678), over(0x40000000, 0x345678)};
+  for (int order : {LSBFirst, MSBFirst}) {
+    const int w = 4;
+    char* data = static_cast<char*>(std::calloc(w * 4, 1));
+    XImage* image =
+        XCreateImage(dpy(), PVXDefaultVisual(dpy(), screen()), 24, ZPixmap, 0, data, w, 1, 32, 0);
+    ASSERT_NE(image, nullptr);
+    image->byte_order = order;
+    for (int x = 0; x < w; ++x) XPutPixel(image, x, 0, 0x345678);
+    Pixels out;
+    xf::composite_card(c, 0, 0, image, out);
+    EXPECT_EQ(out, want) << order;
+    XDestroyImage(image);
+  }
+}
+
+TEST_F(CardDrawTest, ShallowOrIndexedDisplaysGetFlatBodies) {
+  struct Case {
+    const char* screen;
+    int depth;
+  } cases[] = {{"640x480x8", 8}, {"640x480x16", 16}};
+  for (const Case& c : cases) {
+    XvfbServer server(c.screen);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    Display* d = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(d, nullptr);
+    int s = PVXDefaultScreen(d);
+    ASSERT_EQ(PVXDefaultDepth(d, s), c.depth) << c.screen;
+    if (c.depth == 8) {
+      EXPECT_NE(PVXDefaultVisual(d, s)->c_class, TrueColor);
+    }
+
+    Pixmap p = XCreatePixmap(d, PVXRootWindow(d, s), 60, 40, c.depth);
+    GC g = XCreateGC(d, p, 0, nullptr);
+    XSetForeground(d, g, PVXBlackPixel(d, s));
+    XFillRectangle(d, p, g, 0, 0, 60, 40);
+    EXPECT_FALSE(xf::draw_card(d, p, g, 10, 10, 50, 30, 8, kTop, kBottom, kRing, 1.0, nullptr))
+        << c.screen;
+
+    // With the design on and a polished style, the body falls back to flat.
+    xf::design_ref().enabled = true;
+    SStyle style;
+    style.polished = true;
+    style.bg_rgb = {200, 60, 30};
+    XColor colour{};
+    colour.red = 200 << 8;
+    colour.green = 60 << 8;
+    colour.blue = 30 << 8;
+    colour.flags = DoRed | DoGreen | DoBlue;
+    ASSERT_TRUE(XAllocColor(d, PVXDefaultColormap(d, s), &colour));
+    style.bg_pixel = colour.pixel;
+    xf::fill_rounded_rect(d, p, g, style, 10, 10, 50, 30);
+    EXPECT_FALSE(xf::rounded_fill_rect().card_drawn);
+    XImage* image = XGetImage(d, p, 30, 20, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 0, 0), style.bg_pixel) << c.screen;
+    XDestroyImage(image);
+    XFreeGC(d, g);
+    XFreePixmap(d, p);
+    XCloseDisplay(d);
+  }
+}
+
+}  // namespace
