@@ -62,7 +62,8 @@ static const CachedCard& cached(const CardKey& key) {
   CachedCard card;
   card.pixels = render_card_rgba(key, card.width, card.height);
   card.margin = card_margin(key);
-  if (cards.size() > 1024) cards.clear();
+  // At most 1024 looks: the 1025th distinct card starts the cache over.
+  if (cards.size() >= 1024) cards.clear();
   return cards.emplace(key, std::move(card)).first->second;
 }
 

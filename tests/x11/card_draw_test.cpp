@@ -181,15 +181,15 @@ TEST_F(CardDrawTest, CacheHoldsEveryLookAndStartsOverPastItsLimit) {
   auto nth = [&](int i) {  // distinct looks of a 3 x 3 card drawn out of sight
     return card(p, -50, -50, -47, -47, 0.0, Srgb{i & 255, i >> 8, 7});
   };
-  for (int i = 0; i < 1025; ++i) ASSERT_TRUE(nth(i));
-  EXPECT_EQ(xf::card_cache().size(), 1025u);
-  EXPECT_EQ(xf::cache_misses(), 1025);
+  for (int i = 0; i < 1024; ++i) ASSERT_TRUE(nth(i));
+  EXPECT_EQ(xf::card_cache().size(), 1024u);
+  EXPECT_EQ(xf::cache_misses(), 1024);
   nth(0);  // still there
   EXPECT_EQ(xf::cache_hits(), 1);
-  nth(1025);  // the cache holds more than 1024: it starts over with this one
+  nth(1024);  // the 1025th distinct card: the cache starts over with it
   EXPECT_EQ(xf::card_cache().size(), 1u);
   nth(0);
-  EXPECT_EQ(xf::cache_misses(), 1027);
+  EXPECT_EQ(xf::cache_misses(), 1026);
   EXPECT_EQ(xf::card_cache().size(), 2u);
 }
 
