@@ -1,0 +1,59 @@
+// The record every widget class begins with, and what the classes share:
+// the hit test, the text inset and the colours of a disabled widget.
+//
+// Widgets have no virtual operations: the window keeps one pointer per widget
+// and offers each event to them by their concrete types, in a fixed order,
+// until one returns true; after a true result it redraws the whole window.
+#pragma once
+
+#include <string>
+
+#include "pv_x11.h"
+#include "styles.h"
+
+struct PvWidget {
+  PvWidget(Display* display, Window window, GC gc, SStyle_Manager* styles, int x, int y, int x2,
+           int y2, const char* class_name, std::string text);
+
+  Display* display;  // not owned
+  int screen;  // the display's default screen
+  Window window;  // drawn into
+  GC gc;  // shared: draw() changes its foreground, font and line width
+  SStyle_Manager* styles;  // not owned
+  int x, y;  // left and top edge
+  int x2, y2;  // right and bottom edge, both still inside
+  std::string class_name;
+  std::string text;
+  std::string style;  // empty or unknown: the manager's current style
+  bool visible = true;
+  bool enabled = true;
+  bool focused = false;  // once set by a click, it stays
+  bool pressed = false;
+
+  int width() const { return x2 - x; }
+  int height() const { return y2 - y; }
+};
+
+// Inside the rectangle and, while the rounded design is active, inside its
+// rounded outline: the corners do not belong to the widget.
+bool pv_widget_contains(const PvWidget& w, int px, int py);
+
+// The style the widget draws with (a copy it may change), or the empty style
+// without a manager.
+SStyle pv_widget_style(const PvWidget& w);
+
+// The display pixel of a colour the widget keeps itself.
+unsigned long pv_widget_pixel(const PvWidget& w, Srgb color);
+
+// Draws the text of a disabled widget in `disabled`.
+void pv_style_disabled(const PvWidget& w, SStyle& s, Srgb disabled);
+
+// Ascent plus descent of the style's font, 0 without one.
+int pv_font_height(const SStyle& s);
+
+// How far buttons and labels keep their text from the edge: from the design
+// tokens and the font while the rounded design is active, else 2.
+int pv_text_inset(const SStyle& s);
+
+// x rounded to the nearest integer, halves away from zero.
+int pv_nearest(double x);
