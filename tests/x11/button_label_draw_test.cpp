@@ -2,6 +2,8 @@
 // gtest first: Xlib defines None as a macro.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "button.h"
 #include "design.h"
 #include "themes.h"
@@ -18,6 +20,7 @@ const unsigned long kText = 0xF0F0F0;
 class WidgetDrawTest : public XTest {
  protected:
   void SetUp() override {
+    unsetenv("PEVRA_ROUNDED");
     xf::design_ref() = DesignTokens{};  // flat drawing: exact colours
     win = map_window(400, 200, kBg);
     styles = std::make_unique<SStyle_Manager>(dpy(), win, screen(), PVXDefaultGC(dpy(), screen()));
