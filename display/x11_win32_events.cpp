@@ -1,0 +1,111 @@
+// The event queue: window messages are pumped on the calling thread and
+// come out of the queue as X events.
+#include "x11_win32_impl.h"
+
+unsigned long g_serial = 0;
+std::unordered_map<unsigned long, std::string> g_key_text;
+
+void enqueue(XEvent& event) {
+  event.xany.serial = ++g_serial;  // used up even when the event is dropped
+  event.xany.send_event = False;
+  event.xany.display = g_display.get();
+  if (g_display) g_display->events.push_back(event);
+}
+
+XEvent close_request(Window w, Atom protocol, long time) {
+  XEvent ev = {};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(g_display.get(), "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(protocol);
+  ev.xclient.data.l[1] = time;
+  return ev;
+}
+
+void pump_messages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Whoever posted it wants the program to end: the same request as
+      // the close button, for no window in particular.
+      XEvent ev = close_request(0, XInternAtom(g_display.get(), "WM_DELETE_WINDOW", False), 0);
+      enqueue(ev);
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// The Xlib mask that selects an event type; 0 for types no mask selects.
+static long mask_of(int type) {
+  switch (type) {
+    case KeyPress: return KeyPressMask;
+    case KeyRelease: return KeyReleaseMask;
+    case ButtonPress: return ButtonPressMask;
+    case ButtonRelease: return ButtonReleaseMask;
+    case MotionNotify: return PointerMotionMask;
+    case Expose: return ExposureMask;
+    case ConfigureNotify: return StructureNotifyMask;
+    default: return 0;
+  }
+}
+
+// Removes the oldest queued event that `wanted` accepts into `event_return`.
+template <typename Wanted>
+static Bool take_first(XEvent* event_return, Wanted wanted) {
+  LayerLock lock(g_mu);
+  pump_messages();
+  if (!g_display) return False;
+  auto& events = g_display->events;
+  for (auto it = events.begin(); it != events.end(); ++it) {
+    if (!wanted(it->type)) continue;
+    *event_return = *it;
+    events.erase(it);
+    return True;
+  }
+  return False;
+}
+
+extern "C" {
+
+int XPending(Display*) {
+  LayerLock lock(g_mu);
+  pump_messages();
+  return g_display ? static_cast<int>(g_display->events.size()) : 0;
+}
+
+int XNextEvent(Display*, XEvent* event_return) {
+  for (;;) {
+    {
+      LayerLock lock(g_mu);
+      pump_messages();
+      if (g_display && !g_display->events.empty()) {
+        *event_return = g_display->events.front();
+        g_display->events.pop_front();
+        return 0;
+      }
+    }
+    // Without the lock, so other threads can draw while this one is idle.
+    WaitMessage();
+  }
+}
+
+int XPeekEvent(Display* display, XEvent* event_return) {
+  XNextEvent(display, event_return);
+  LayerLock lock(g_mu);
+  if (g_display) g_display->events.push_front(*event_return);
+  return 0;
+}
+
+Bool XCheckTypedEvent(Display*, int event_type, XEvent* event_return) {
+  return take_first(event_return, [event_type](int type) { return type == event_type; });
+}
+
+Bool XCheckMaskEvent(Display*, long event_mask, XEvent* event_return) {
+  return take_first(event_return,
+                    [event_mask](int type) { return (mask_of(type) & event_mask) != 0; });
+}
+
+}  // extern "C"

@@ -1,0 +1,137 @@
+// The Win32 layer's own records and state, shared by its .cpp files only.
+// Nothing outside display/x11_win32_*.cpp includes this header, so the rest
+// of the program never sees a Win32 type.
+#pragma once
+
+// <windows.h> comes first: a Win32 record has a member named ControlMask,
+// which the Xlib macro of that name would otherwise rewrite.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "pv_x11.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The record behind every Window and Pixmap number, the root included.
+struct DrawableImpl {
+  bool is_window = false;
+  bool is_root = false;
+  HWND hwnd = nullptr;         // null for pixmaps, the root and destroyed windows
+  HDC hdc = nullptr;           // memory DC with `bitmap` selected; null once freed
+  HBITMAP bitmap = nullptr;    // the DIB section behind `pixels`
+  uint32_t* pixels = nullptr;  // width * height values 0x00RRGGBB, top row first
+  int width = 0;
+  int height = 0;
+  unsigned depth = 0;
+  unsigned long background = 0;
+  long event_mask = 0;
+  Atom close_atom = 0;  // sent in the ClientMessage of a close request
+  bool mapped = false;
+};
+
+struct _XDisplay {
+  Visual visual{};
+  GC default_gc = nullptr;
+  // Counted by XFlush under the lock and by XNextRequest without it, so it
+  // must not tear when a background thread flushes.
+  std::atomic<int> request{0};
+  std::deque<XEvent> events;
+};
+
+struct _XGC {
+  unsigned long foreground = 0;
+  unsigned long background = 0xFFFFFF;
+  int line_width = 1;
+  int line_style = LineSolid;
+  int cap_style = CapButt;
+  int join_style = JoinMiter;
+  int function = GXcopy;
+  int arc_mode = ArcPieSlice;
+  Font font = 0;
+  Pixmap clip_mask = None;
+  int clip_x_origin = 0;
+  int clip_y_origin = 0;
+  std::vector<XRectangle> clip_rects;
+  bool has_clip_rects = false;
+};
+
+struct FontImpl {
+  HFONT hfont;
+  std::unique_ptr<XFontStruct> info;  // the record handed to the caller
+};
+
+// The layer lock. Recursive: a thread that holds it through XLockDisplay
+// keeps calling the layer, and Win32 calls the window procedure from inside
+// layer calls that already hold it.
+extern std::recursive_mutex g_mu;
+using LayerLock = std::lock_guard<std::recursive_mutex>;
+
+extern std::unique_ptr<_XDisplay> g_display;  // null while closed
+extern std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
+extern std::vector<std::unique_ptr<_XGC>> g_gcs;
+extern std::map<Font, FontImpl> g_fonts;
+extern std::map<std::string, Atom> g_atoms;
+extern std::map<Atom, std::string> g_atom_names;
+extern Atom g_next_atom;
+// Text (under the serial) and keysym (under serial + 0x80000000) of key events.
+extern std::unordered_map<unsigned long, std::string> g_key_text;
+extern unsigned long g_serial;
+
+const unsigned long kKeysymSlot = 0x80000000UL;
+
+// Drawable table. Null for 0 and numbers beyond the table. Lock held.
+DrawableImpl* find_drawable(XID id);
+// A top-down 32-bit DIB section of width by height selected into a new
+// memory DC; false, with `d` unchanged, when GDI refuses.
+bool make_dib(DrawableImpl& d, int width, int height);
+// Sets the pixels of [x0, x1) by [y0, y1), clipped to the buffer.
+void fill_pixels(DrawableImpl& d, long long x0, long long y0, long long x1, long long y1,
+                 unsigned long pixel);
+void resize_dib(DrawableImpl& d, int width, int height);
+// Copies the whole back buffer onto the window's client area.
+void present(const DrawableImpl& d);
+
+// Event queue. Lock held.
+void enqueue(XEvent& event);
+void pump_messages();
+// The ClientMessage of a close request for window `w`.
+XEvent close_request(Window w, Atom protocol, long time);
+LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Virtual key to keysym; 0 for keys the layer does not translate.
+KeySym keysym_for_key(unsigned vk, bool shift, bool caps_lock, bool extended);
+
+// A GC turned into GDI state on one DC for the length of one drawing call;
+// the destructor restores the DC and deletes what was created.
+struct Applied {
+  HPEN pen;
+  HBRUSH brush;
+  HRGN clip;
+  HGDIOBJ old_pen, old_brush;
+  HGDIOBJ old_font;
+  int old_rop;
+  HDC hdc;
+
+  Applied(const Applied&) = delete;
+  Applied& operator=(const Applied&) = delete;
+  ~Applied();
+};
+Applied apply_gc(DrawableImpl& d, const _XGC& gc, bool outline);
+
+inline COLORREF colorref(unsigned long pixel) {
+  return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+
+// UTF-8 up to its first zero byte as UTF-16.
+std::wstring widen(const char* text);

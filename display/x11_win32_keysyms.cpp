@@ -1,0 +1,32 @@
+// Keysym and text of key events, as the window procedure recorded them
+// under the event's serial.
+#include "x11_win32_impl.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// Lock held.
+static KeySym recorded_keysym(unsigned long serial) {
+  auto it = g_key_text.find(serial + kKeysymSlot);
+  return it == g_key_text.end() ? NoSymbol : std::strtoul(it->second.c_str(), nullptr, 10);
+}
+
+extern "C" {
+
+int XLookupString(XKeyEvent* event, char* buffer_return, int bytes_buffer, KeySym* keysym_return,
+                  XComposeStatus*) {
+  LayerLock lock(g_mu);
+  if (keysym_return) *keysym_return = recorded_keysym(event->serial);
+  auto it = g_key_text.find(event->serial);
+  if (it == g_key_text.end() || !buffer_return || bytes_buffer <= 0) return 0;
+  const size_t n = std::min(static_cast<size_t>(bytes_buffer), it->second.size());
+  std::memcpy(buffer_return, it->second.data(), n);  // no terminator, as in Xlib
+  return static_cast<int>(n);
+}
+
+KeySym XLookupKeysym(XKeyEvent* key_event, int) {
+  LayerLock lock(g_mu);
+  return recorded_keysym(key_event->serial);
+}
+
+}  // extern "C"

@@ -1,0 +1,226 @@
+// X windows as hidden-until-mapped Win32 top-level windows, each with a
+// back buffer that drawing goes to and presentation copies from.
+#include "x11_win32_impl.h"
+
+static const DWORD kStyle = WS_OVERLAPPEDWINDOW;
+
+// Outer size of a window whose client area is width by height.
+static SIZE outer_size(int width, int height) {
+  RECT r = {0, 0, width, height};
+  AdjustWindowRect(&r, kStyle, FALSE);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+static void release_buffer(DrawableImpl& d) {
+  DeleteDC(d.hdc);
+  DeleteObject(d.bitmap);
+}
+
+void resize_dib(DrawableImpl& d, int width, int height) {
+  if (width <= 0 || height <= 0 || (width == d.width && height == d.height)) return;
+  DrawableImpl fresh;
+  if (!make_dib(fresh, width, height)) return;  // keep showing the old buffer
+  fill_pixels(fresh, 0, 0, width, height, d.background);
+  if (d.pixels) {
+    const int rows = std::min(d.height, height), columns = std::min(d.width, width);
+    for (int y = 0; y < rows; ++y)
+      std::copy_n(d.pixels + y * d.width, columns, fresh.pixels + y * width);
+  }
+  release_buffer(d);
+  d.hdc = fresh.hdc;
+  d.bitmap = fresh.bitmap;
+  d.pixels = fresh.pixels;
+  d.width = width;
+  d.height = height;
+}
+
+extern "C" {
+
+Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int width,
+                           unsigned int height, unsigned int, unsigned long,
+                           unsigned long background) {
+  LayerLock lock(g_mu);
+  if (!display) XOpenDisplay(nullptr);
+  auto d = std::make_unique<DrawableImpl>();
+  d->is_window = true;
+  d->depth = 32;
+  d->background = background;
+  if (!make_dib(*d, static_cast<int>(width), static_cast<int>(height))) return 0;
+  fill_pixels(*d, 0, 0, d->width, d->height, background);
+  const SIZE outer = outer_size(d->width, d->height);
+  d->hwnd = CreateWindowExW(0, L"PevraXWin32", L"Pevra", kStyle, x, y, outer.cx, outer.cy, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!d->hwnd) {
+    release_buffer(*d);
+    return 0;
+  }
+  // Until the number is stored, wnd_proc treats the window as unregistered.
+  g_drawables.push_back(std::move(d));
+  const Window n = g_drawables.size();
+  SetWindowLongPtrW(g_drawables.back()->hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(n));
+  return n;
+}
+
+int XDestroyWindow(Display*, Window w) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (!d) return 0;
+  if (d->hwnd) DestroyWindow(d->hwnd);
+  d->hwnd = nullptr;
+  d->mapped = false;
+  return 1;
+}
+
+int XMapWindow(Display*, Window w) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (!d || !d->hwnd) return 0;
+  d->mapped = true;
+  ShowWindow(d->hwnd, SW_SHOW);
+  UpdateWindow(d->hwnd);
+  // The buffer is on screen before the application answers any Expose.
+  present(*d);
+  return 1;
+}
+
+int XUnmapWindow(Display*, Window w) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (!d || !d->hwnd) return 0;
+  d->mapped = false;
+  ShowWindow(d->hwnd, SW_HIDE);
+  return 1;
+}
+
+int XStoreName(Display*, Window w, const char* window_name) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (d && d->hwnd) SetWindowTextW(d->hwnd, widen(window_name).c_str());
+  return 1;
+}
+
+int XSelectInput(Display*, Window w, long event_mask) {
+  LayerLock lock(g_mu);
+  if (DrawableImpl* d = find_drawable(w)) d->event_mask = event_mask;
+  return 1;
+}
+
+Status XSetWMProtocols(Display*, Window w, Atom* protocols, int count) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (d && protocols && count > 0) d->close_atom = protocols[0];
+  return 1;
+}
+
+void XSetWMNormalHints(Display*, Window, XSizeHints*) {}
+
+Status XGetWindowAttributes(Display*, Window w, XWindowAttributes* attributes) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (!d) return 0;
+  *attributes = {};
+  attributes->width = d->width;
+  attributes->height = d->height;
+  attributes->depth = static_cast<int>(d->depth);
+  attributes->visual = g_display ? &g_display->visual : nullptr;
+  attributes->root = 1;
+  attributes->colormap = 1;
+  attributes->map_state = d->mapped ? IsViewable : IsUnmapped;
+  attributes->all_event_masks = d->event_mask;
+  attributes->your_event_mask = d->event_mask;
+  RECT frame;
+  if (d->hwnd && GetWindowRect(d->hwnd, &frame)) {
+    attributes->x = frame.left;
+    attributes->y = frame.top;
+  }
+  return 1;
+}
+
+Status XGetGeometry(Display*, Drawable drawable, Window* root_return, int* x_return, int* y_return,
+                    unsigned int* width_return, unsigned int* height_return,
+                    unsigned int* border_width_return, unsigned int* depth_return) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(drawable);
+  if (!d) return 0;
+  if (root_return) *root_return = 1;
+  if (x_return) *x_return = 0;
+  if (y_return) *y_return = 0;
+  if (width_return) *width_return = static_cast<unsigned>(d->width);
+  if (height_return) *height_return = static_cast<unsigned>(d->height);
+  if (border_width_return) *border_width_return = 0;
+  if (depth_return) *depth_return = d->depth;
+  return 1;
+}
+
+int XClearWindow(Display*, Window w) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (!d || !d->pixels) return 0;
+  fill_pixels(*d, 0, 0, d->width, d->height, d->background);
+  return 1;
+}
+
+int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned int height,
+               Bool exposures) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (!d || !d->pixels) return 0;
+  fill_pixels(*d, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height,
+              d->background);
+  if (exposures) {
+    // Asked for by the caller, so the window's event mask does not gate it.
+    XEvent ev = {};
+    ev.xexpose.type = Expose;
+    ev.xexpose.window = w;
+    ev.xexpose.x = x;
+    ev.xexpose.y = y;
+    ev.xexpose.width = static_cast<int>(width);
+    ev.xexpose.height = static_cast<int>(height);
+    enqueue(ev);
+  }
+  return 1;
+}
+
+int XResizeWindow(Display*, Window w, unsigned int width, unsigned int height) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (!d || !d->hwnd) return 0;
+  const SIZE outer = outer_size(static_cast<int>(width), static_cast<int>(height));
+  // Delivers WM_SIZE at once, which resizes the buffer to the client size
+  // Windows settled on; the buffer then takes the size asked for.
+  SetWindowPos(d->hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
+  resize_dib(*d, static_cast<int>(width), static_cast<int>(height));
+  return 1;
+}
+
+int XMoveWindow(Display*, Window w, int x, int y) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (d && d->hwnd) SetWindowPos(d->hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  return 1;
+}
+
+int XMoveResizeWindow(Display* display, Window w, int x, int y, unsigned int width,
+                      unsigned int height) {
+  LayerLock lock(g_mu);
+  XMoveWindow(display, w, x, y);
+  return XResizeWindow(display, w, width, height);
+}
+
+int XRaiseWindow(Display*, Window w) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(w);
+  if (d && d->hwnd) {
+    SetWindowPos(d->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(d->hwnd);
+  }
+  return 1;
+}
+
+int XSetWindowBackground(Display*, Window w, unsigned long background_pixel) {
+  LayerLock lock(g_mu);
+  if (DrawableImpl* d = find_drawable(w)) d->background = background_pixel;
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,191 @@
+// The window procedure: presents back buffers and turns keyboard, mouse,
+// paint, size and close messages into queued X events.
+#include "x11_win32_impl.h"
+
+static bool down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+static bool toggled(int vk) { return (GetKeyState(vk) & 1) != 0; }
+
+// Modifiers and buttons as Windows sees them while the message is handled,
+// so a ButtonPress already carries its own button.
+static unsigned state_mask() {
+  unsigned state = 0;
+  if (down(VK_SHIFT)) state |= ShiftMask;
+  if (toggled(VK_CAPITAL)) state |= LockMask;
+  if (down(VK_CONTROL)) state |= ControlMask;
+  if (down(VK_MENU)) state |= Mod1Mask;
+  if (down(VK_LBUTTON)) state |= Button1Mask;
+  if (down(VK_MBUTTON)) state |= Button2Mask;
+  if (down(VK_RBUTTON)) state |= Button3Mask;
+  return state;
+}
+
+// The members key, button and motion records share.
+template <typename Record>
+static void fill_input(Record& r, int type, Window n, POINT at, POINT root_at) {
+  r.type = type;
+  r.window = n;
+  r.root = 1;
+  r.time = GetTickCount();
+  r.x = at.x;
+  r.y = at.y;
+  r.x_root = root_at.x;
+  r.y_root = root_at.y;
+  r.state = state_mask();
+  r.same_screen = True;
+}
+
+// The text a key press types, as UTF-8; empty for dead keys and failures.
+static std::string typed_text(WPARAM vk, LPARAM lparam) {
+  BYTE keys[256];
+  if (!GetKeyboardState(keys)) return {};
+  wchar_t units[7];
+  const int n = ToUnicodeEx(static_cast<UINT>(vk), (lparam >> 16) & 0xFF, keys, units, 7, 0,
+                            GetKeyboardLayout(0));
+  if (n <= 0) return {};
+  char bytes[31];
+  const int m = WideCharToMultiByte(CP_UTF8, 0, units, n, bytes, sizeof bytes, nullptr, nullptr);
+  return m > 0 ? std::string(bytes, static_cast<size_t>(m)) : std::string();
+}
+
+static LRESULT on_key(HWND hwnd, Window n, UINT message, WPARAM wparam, LPARAM lparam) {
+  const KeySym keysym = keysym_for_key(static_cast<unsigned>(wparam), down(VK_SHIFT),
+                                       toggled(VK_CAPITAL), (lparam & (1 << 24)) != 0);
+  if (keysym == NoSymbol) return DefWindowProcW(hwnd, message, wparam, lparam);
+  const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+  POINT at = {0, 0};
+  GetCursorPos(&at);
+  ScreenToClient(hwnd, &at);
+  XEvent ev = {};
+  fill_input(ev.xkey, press ? KeyPress : KeyRelease, n, at, POINT{0, 0});
+  ev.xkey.keycode = static_cast<unsigned>(wparam);
+  enqueue(ev);
+  const unsigned long s = ev.xkey.serial;
+  if (press) g_key_text[s] = typed_text(wparam, lparam);
+  g_key_text[s + kKeysymSlot] = std::to_string(keysym);
+  // Not passed on: Alt and F10 must not open the window menu, nor Alt+F4
+  // close the window behind the application's back.
+  return 0;
+}
+
+static POINT lparam_point(LPARAM lparam) {
+  return {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+}
+
+static void queue_button(Window n, int type, unsigned button, POINT at, POINT root_at) {
+  XEvent ev = {};
+  fill_input(ev.xbutton, type, n, at, root_at);
+  ev.xbutton.button = button;
+  enqueue(ev);
+}
+
+static void on_motion(HWND hwnd, Window n, LPARAM lparam) {
+  const POINT at = lparam_point(lparam);
+  POINT root_at = at;
+  ClientToScreen(hwnd, &root_at);
+  XEvent ev = {};
+  fill_input(ev.xmotion, MotionNotify, n, at, root_at);
+  enqueue(ev);
+}
+
+static void on_button(HWND hwnd, Window n, bool press, unsigned button, WPARAM wparam,
+                      LPARAM lparam) {
+  const POINT at = lparam_point(lparam);
+  POINT root_at = at;
+  ClientToScreen(hwnd, &root_at);
+  // Captured while any button is down, so a drag that leaves the window
+  // still ends with its release.
+  if (press)
+    SetCapture(hwnd);
+  else if (!(wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+    ReleaseCapture();
+  queue_button(n, press ? ButtonPress : ButtonRelease, button, at, root_at);
+}
+
+// Buttons 4 (away from the user) and 5, one press and release per notch.
+// A small delta still scrolls once, so fine-grained wheels are not lost.
+static void on_wheel(HWND hwnd, Window n, WPARAM wparam, LPARAM lparam) {
+  POINT at = lparam_point(lparam);  // screen coordinates for this message
+  ScreenToClient(hwnd, &at);
+  const int delta = static_cast<short>(HIWORD(wparam));
+  const int magnitude = delta < 0 ? -delta : delta;
+  const int steps = magnitude > 239 ? magnitude / 120 : 1;
+  const unsigned button = delta > 0 ? Button4 : Button5;
+  for (int i = 0; i < steps; ++i) {
+    queue_button(n, ButtonPress, button, at, POINT{0, 0});
+    queue_button(n, ButtonRelease, button, at, POINT{0, 0});
+  }
+}
+
+static void on_size(DrawableImpl& d, Window n, LPARAM lparam) {
+  const int w = LOWORD(lparam), h = HIWORD(lparam);
+  // Minimising reports 0 by 0; the buffer keeps its size and contents.
+  if (w == 0 || h == 0 || (w == d.width && h == d.height)) return;
+  resize_dib(d, w, h);
+  if (!(d.event_mask & StructureNotifyMask)) return;
+  XEvent ev = {};
+  ev.xconfigure.type = ConfigureNotify;
+  ev.xconfigure.event = n;
+  ev.xconfigure.window = n;
+  ev.xconfigure.width = w;
+  ev.xconfigure.height = h;
+  enqueue(ev);
+}
+
+static void on_paint(HWND hwnd, DrawableImpl* d, Window n) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (d && d->hdc) BitBlt(dc, 0, 0, d->width, d->height, d->hdc, 0, 0, SRCCOPY);
+  EndPaint(hwnd, &ps);
+  if (!d || !(d->event_mask & ExposureMask)) return;
+  XEvent ev = {};
+  ev.xexpose.type = Expose;
+  ev.xexpose.window = n;
+  ev.xexpose.x = ps.rcPaint.left;
+  ev.xexpose.y = ps.rcPaint.top;
+  ev.xexpose.width = std::max(0L, ps.rcPaint.right - ps.rcPaint.left);
+  ev.xexpose.height = std::max(0L, ps.rcPaint.bottom - ps.rcPaint.top);
+  enqueue(ev);
+}
+
+// The close button asks the application; the window stays until it decides.
+static void on_close(DrawableImpl* d, Window n) {
+  Atom protocol = d ? d->close_atom : 0;
+  if (protocol == 0) protocol = XInternAtom(g_display.get(), "WM_DELETE_WINDOW", False);
+  XEvent ev = close_request(n, protocol, static_cast<long>(GetTickCount()));
+  enqueue(ev);
+}
+
+LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Usually the lock is held already, by the layer call that pumps or makes
+  // Windows send this message. But a message another thread sends arrives
+  // while this thread waits in XNextEvent without the lock, and the
+  // application may send messages itself: the queue and the buffers must
+  // not change under a thread that holds the lock.
+  LayerLock lock(g_mu);
+  const Window n = static_cast<Window>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  DrawableImpl* d = find_drawable(n);  // null while CreateWindowExW runs
+  switch (message) {
+    case WM_DESTROY: return 0;
+    case WM_SIZE:
+      if (d) on_size(*d, n, lparam);
+      return 0;
+    case WM_PAINT: on_paint(hwnd, d, n); return 0;
+    case WM_CLOSE: on_close(d, n); return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: return on_key(hwnd, n, message, wparam, lparam);
+    case WM_MOUSEMOVE: on_motion(hwnd, n, lparam); return 0;
+    case WM_LBUTTONDOWN: on_button(hwnd, n, true, Button1, wparam, lparam); return 0;
+    case WM_MBUTTONDOWN: on_button(hwnd, n, true, Button2, wparam, lparam); return 0;
+    case WM_RBUTTONDOWN: on_button(hwnd, n, true, Button3, wparam, lparam); return 0;
+    case WM_LBUTTONUP: on_button(hwnd, n, false, Button1, wparam, lparam); return 0;
+    case WM_MBUTTONUP: on_button(hwnd, n, false, Button2, wparam, lparam); return 0;
+    case WM_RBUTTONUP: on_button(hwnd, n, false, Button3, wparam, lparam); return 0;
+    case WM_MOUSEWHEEL: on_wheel(hwnd, n, wparam, lparam); return 0;
+    default:
+      // Double clicks included: the class asks for them, so the second
+      // press of a double click produces no ButtonPress.
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+}
