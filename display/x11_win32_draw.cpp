@@ -1,0 +1,172 @@
+// Drawing primitives: each draws into the back buffer of one drawable with
+// a GC applied for the length of the call.
+#include "x11_win32_impl.h"
+
+#include <cmath>
+
+namespace {
+
+// Angles are in 1/64 degree.
+const int kFullTurn = 360 * 64;
+const double kRadiansPerUnit = 3.14159265358979323846 / 180.0 / 64.0;
+// Length in pixels given to an arc too small for GDI to tell its ends apart.
+const double kTinyArc = 4.0;
+
+struct ArcEnds {
+  POINT start, end;
+};
+
+// The frame every primitive shares: lock, drawable, GC (the default one when
+// none is given), GC applied to the drawable's DC, restored afterwards.
+template <typename Draw>
+int with_gc(Drawable drawable, GC gc, bool outline, Draw draw) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(drawable);
+  if (!gc && g_display) gc = g_display->default_gc;
+  if (!d || !gc || !d->hdc) return 0;
+  Applied applied = apply_gc(*d, *gc, outline);
+  draw(d->hdc, *gc, applied);
+  return 1;
+}
+
+// Absolute positions; in CoordModePrevious every point after the first is
+// an offset from the one before.
+std::vector<POINT> absolute(const XPoint* points, int npoints, int mode) {
+  std::vector<POINT> out;
+  out.reserve(static_cast<size_t>(npoints));
+  for (int i = 0; i < npoints; ++i) {
+    POINT p = {points[i].x, points[i].y};
+    if (mode == CoordModePrevious && i > 0) {
+      p.x += out.back().x;
+      p.y += out.back().y;
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+// Start and end of an arc on the ellipse inside x, y, width, height; angles
+// in 1/64 degree, counter-clockwise from 3 o'clock.
+ArcEnds arc_points(int x, int y, unsigned width, unsigned height, int angle1, int angle2) {
+  const double rx = width * 0.5, ry = height * 0.5, cx = x + rx, cy = y + ry;
+  const double a1 = angle1 * kRadiansPerUnit, a2 = (angle1 + angle2) * kRadiansPerUnit;
+  ArcEnds ends = {{std::lround(cx + std::cos(a1) * rx), std::lround(cy - std::sin(a1) * ry)},
+                  {std::lround(cx + std::cos(a2) * rx), std::lround(cy - std::sin(a2) * ry)}};
+  // GDI draws the whole ellipse when both ends fall on one point of its
+  // outline, and the ends of a small arc do, whether they round to the same
+  // pixel or to neighbours. Such an arc ends kTinyArc pixels from its start
+  // instead, along (tx, ty), the way growing angles go on screen.
+  const long gap =
+      std::max(std::labs(ends.end.x - ends.start.x), std::labs(ends.end.y - ends.start.y));
+  const double tx = -std::sin(a1) * rx, ty = -std::cos(a1) * ry, len = std::hypot(tx, ty);
+  if (angle2 != 0 && std::abs(angle2) < kFullTurn / 2 && gap <= 1 && len > 0) {
+    const double step = (angle2 > 0 ? kTinyArc : -kTinyArc) / len;
+    ends.end = {ends.start.x + std::lround(step * tx), ends.start.y + std::lround(step * ty)};
+  }
+  return ends;
+}
+
+// GDI's arc calls run counter-clockwise from their first point to their
+// second; a negative extent runs clockwise from angle1, so the ends swap.
+template <typename Call>
+void arc_call(Call call, HDC hdc, int x, int y, unsigned width, unsigned height, int angle1,
+              int angle2) {
+  const ArcEnds e = arc_points(x, y, width, height, angle1, angle2);
+  const POINT first = angle2 >= 0 ? e.start : e.end, second = angle2 >= 0 ? e.end : e.start;
+  call(hdc, x, y, static_cast<int>(x + width + 1), static_cast<int>(y + height + 1), first.x,
+       first.y, second.x, second.y);
+}
+
+bool full_turn(int angle2) { return angle2 >= kFullTurn || angle2 <= -kFullTurn; }
+
+}  // namespace
+
+extern "C" {
+
+int XDrawPoint(Display*, Drawable d, GC gc, int x, int y) {
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
+    SetPixelV(hdc, x, y, colorref(g.foreground));
+  });
+}
+
+int XDrawPoints(Display* display, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
+  if (points && npoints > 0)
+    for (const POINT& p : absolute(points, npoints, mode)) XDrawPoint(display, d, gc, p.x, p.y);
+  return 1;
+}
+
+int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
+    MoveToEx(hdc, x1, y1, nullptr);
+    LineTo(hdc, x2, y2);
+    SetPixelV(hdc, x2, y2, colorref(g.foreground));  // GDI leaves the end point out
+  });
+}
+
+int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
+  if (!points || npoints < 2) return 0;
+  const std::vector<POINT> pts = absolute(points, npoints, mode);
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
+    Polyline(hdc, pts.data(), npoints);
+    SetPixelV(hdc, pts.back().x, pts.back().y, colorref(g.foreground));
+  });
+}
+
+int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
+                   unsigned int height) {
+  // X's outline covers width + 1 by height + 1 pixels; GDI's covers the box.
+  return with_gc(d, gc, true, [&](HDC hdc, const _XGC&, const Applied&) {
+    Rectangle(hdc, x, y, static_cast<int>(x + width + 1), static_cast<int>(y + height + 1));
+  });
+}
+
+int XDrawRectangles(Display* display, Drawable d, GC gc, XRectangle* rectangles, int nrectangles) {
+  for (int i = 0; rectangles && i < nrectangles; ++i)
+    XDrawRectangle(display, d, gc, rectangles[i].x, rectangles[i].y, rectangles[i].width,
+                   rectangles[i].height);
+  return 1;
+}
+
+int XFillRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
+                   unsigned int height) {
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC&, const Applied& applied) {
+    const RECT r = {x, y, static_cast<LONG>(x + width), static_cast<LONG>(y + height)};
+    FillRect(hdc, &r, applied.brush);
+  });
+}
+
+int XFillRectangles(Display* display, Drawable d, GC gc, XRectangle* rectangles, int nrectangles) {
+  for (int i = 0; rectangles && i < nrectangles; ++i)
+    XFillRectangle(display, d, gc, rectangles[i].x, rectangles[i].y, rectangles[i].width,
+                   rectangles[i].height);
+  return 1;
+}
+
+int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
+             int angle1, int angle2) {
+  return with_gc(d, gc, true, [&](HDC hdc, const _XGC&, const Applied&) {
+    if (full_turn(angle2))
+      Ellipse(hdc, x, y, static_cast<int>(x + width + 1), static_cast<int>(y + height + 1));
+    else if (angle2 != 0)  // GDI would take equal ends for the whole ellipse
+      arc_call(Arc, hdc, x, y, width, height, angle1, angle2);
+  });
+}
+
+int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
+             int angle1, int angle2) {
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
+    if (full_turn(angle2))
+      Ellipse(hdc, x, y, static_cast<int>(x + width + 1), static_cast<int>(y + height + 1));
+    else if (angle2 != 0)
+      arc_call(g.arc_mode != ArcChord ? Pie : Chord, hdc, x, y, width, height, angle1, angle2);
+  });
+}
+
+int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, int mode) {
+  if (!points || npoints < 3) return 0;
+  const std::vector<POINT> pts = absolute(points, npoints, mode);
+  return with_gc(d, gc, false,
+                 [&](HDC hdc, const _XGC&, const Applied&) { Polygon(hdc, pts.data(), npoints); });
+}
+
+}  // extern "C"
