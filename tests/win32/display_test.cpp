@@ -1,0 +1,123 @@
+// The connection: one display with its root, accessors and request
+// numbers, and a close that ends every window while atoms and event
+// serials carry on.
+#include "win32_test.h"
+
+#include <thread>
+
+using DisplayTest = LayerTest;
+
+TEST_F(DisplayTest, OneDisplayWithAScreenSizedRoot) {
+  EXPECT_EQ(XOpenDisplay("otherhost:3.0"), dpy()) << "any name opens the same local display";
+  EXPECT_EQ(PVXRootWindow(dpy(), 0), 1u);
+  unsigned width = 0, height = 0, depth = 0;
+  ASSERT_EQ(XGetGeometry(dpy(), 1, nullptr, nullptr, nullptr, &width, &height, nullptr, &depth), 1);
+  EXPECT_EQ(static_cast<int>(width), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(static_cast<int>(height), GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(depth, 32u);
+  EXPECT_EQ(window(4, 4), 2u) << "a second open made no second root";
+}
+
+TEST_F(DisplayTest, AccessorsDescribeTheOnlyScreen) {
+  EXPECT_EQ(PVXDefaultScreen(dpy()), 0);
+  EXPECT_EQ(PVXBlackPixel(dpy(), 0), 0u);
+  EXPECT_EQ(PVXWhitePixel(dpy(), 0), 0xFFFFFFu);
+  EXPECT_EQ(PVXDefaultDepth(dpy(), 0), 32);
+  EXPECT_EQ(PVXDefaultColormap(dpy(), 0), 1u);
+  EXPECT_EQ(PVXDisplayWidth(dpy(), 0), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(PVXDisplayHeight(dpy(), 0), GetSystemMetrics(SM_CYSCREEN));
+  const Visual* v = PVXDefaultVisual(dpy(), 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->visualid, 0x21u);
+  EXPECT_EQ(v->c_class, TrueColor);
+  EXPECT_EQ(v->red_mask, 0xFF0000u);
+  EXPECT_EQ(v->green_mask, 0x00FF00u);
+  EXPECT_EQ(v->blue_mask, 0x0000FFu);
+  EXPECT_EQ(v->bits_per_rgb, 8);
+  EXPECT_EQ(v->map_entries, 256);
+  EXPECT_NE(PVXDefaultGC(dpy(), 0), nullptr);
+  EXPECT_EQ(PVXDefaultGC(nullptr, 0), nullptr);
+}
+
+TEST_F(DisplayTest, RequestNumbersCountCallsAndFlushes) {
+  EXPECT_EQ(XNextRequest(nullptr), 0u);
+  EXPECT_EQ(XNextRequest(dpy()), 1u);
+  EXPECT_EQ(XNextRequest(dpy()), 2u);
+  EXPECT_EQ(XNextRequest(dpy()), 3u);
+  EXPECT_EQ(XFlush(dpy()), 0);
+  EXPECT_EQ(XNextRequest(dpy()), 5u);
+  EXPECT_EQ(XSync(dpy(), False), 0);  // a sync flushes too
+  EXPECT_EQ(XNextRequest(dpy()), 7u);
+}
+
+// XNextRequest takes no lock, so the counter itself must not lose counts
+// when threads number requests and flush at the same time.
+TEST_F(DisplayTest, RequestNumbersAreNotLostBetweenThreads) {
+  const int n = 200000;
+  std::thread numberer([&] {
+    for (int i = 0; i < n; ++i) XNextRequest(dpy());
+  });
+  std::thread flusher([&] {
+    for (int i = 0; i < 100; ++i) XFlush(dpy());
+  });
+  for (int i = 0; i < n; ++i) XNextRequest(dpy());
+  numberer.join();
+  flusher.join();
+  EXPECT_EQ(XNextRequest(dpy()), static_cast<unsigned long>(2 * n + 100 + 1));
+}
+
+TEST_F(DisplayTest, NoExtensions) {
+  int major = -1, event = -1, error = -1;
+  EXPECT_EQ(XQueryExtension(dpy(), "XKEYBOARD", &major, &event, &error), False);
+  EXPECT_EQ(major, 0);
+  EXPECT_EQ(event, 0);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(XQueryExtension(dpy(), "RENDER", nullptr, nullptr, nullptr), False);
+}
+
+TEST_F(DisplayTest, CloseEndsWindowsWhileAtomsAndSerialsCarryOn) {
+  const Window w = window(8, 8);
+  const HWND hwnd = hwnd_of(w);
+  ASSERT_NE(hwnd, nullptr);
+  const Atom atom = XInternAtom(dpy(), "QUORVEL_REOPEN", False);
+  XClearArea(dpy(), w, 0, 0, 1, 1, True);
+  std::vector<XEvent> before = drain();
+  ASSERT_EQ(before.size(), 1u);
+
+  EXPECT_EQ(XCloseDisplay(dpy()), 0);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(XGetGeometry(nullptr, w, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  // An event while closed is dropped, but its serial is used up.
+  PostQuitMessage(0);
+  EXPECT_EQ(XPending(nullptr), 0);
+
+  Display* again = XOpenDisplay(nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(PVXRootWindow(again, 0), 1u);
+  const Window w2 = XCreateSimpleWindow(again, 1, 0, 0, 8, 8, 0, 0, kWhite);
+  EXPECT_EQ(w2, 2u) << "numbering restarts";
+  EXPECT_NE(hwnd_of(w2), nullptr);
+  EXPECT_EQ(XInternAtom(again, "QUORVEL_REOPEN", True), atom);
+  XClearArea(again, w2, 0, 0, 1, 1, True);
+  std::vector<XEvent> after = drain();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].xany.serial, before[0].xany.serial + 2);
+  EXPECT_EQ(after[0].xany.display, again);
+}
+
+// Whether the window shows its buffer, read back from the window's DC.
+TEST_F(DisplayTest, MapAndFlushPresentTheBuffer) {
+  const Window w = window(16, 16, 0x0000FF);
+  const HWND hwnd = hwnd_of(w);
+  ASSERT_EQ(XMapWindow(dpy(), w), 1);
+  HDC dc = GetDC(hwnd);
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 255)) << "mapping shows the buffer at once";
+  GC red = XCreateGC(dpy(), w, 0, nullptr);
+  XSetForeground(dpy(), red, 0xFF0000);
+  XFillRectangle(dpy(), w, red, 0, 0, 16, 16);
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 255)) << "drawing reaches only the buffer";
+  XFlush(dpy());
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
+  ReleaseDC(hwnd, dc);
+}
