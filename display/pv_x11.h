@@ -775,3 +775,15 @@ inline int PVXDisplayWidth(Display* d, int s) { return DisplayWidth(d, s); }
 inline int PVXDisplayHeight(Display* d, int s) { return DisplayHeight(d, s); }
 
 #endif
+
+// Reading back a window that is not viewable (a window manager still holds
+// its map, or part of it lies off screen) is a protocol error, and Xlib's
+// default handler ends the process on it. Callers already treat a null
+// XGetImage as a failed read, so the window path lets exactly those errors
+// go. Our Win32 layer raises no protocol errors.
+#ifdef _WIN32
+inline void pv_x11_soft_read_errors() {}
+#else
+void pv_x11_soft_read_errors();
+#endif
+
