@@ -41,6 +41,18 @@ class ActionsTest : public ::testing::Test {
   void TearDown() override {
     out = testing::internal::GetCapturedStdout();
     err = testing::internal::GetCapturedStderr();
+    // The window keeps its widgets for the life of the process; each test
+    // here makes a fresh set.
+    delete g_top_label;
+    delete g_hint_label;
+    delete g_top_entry;
+    delete g_scan_button;
+    delete g_selftest_button;
+    delete g_mock_button;
+    delete g_trend_check;
+    delete g_status_label;
+    delete g_view;
+    delete g_summary_label;
   }
   TempDir home;
   std::string out, err;
@@ -108,7 +120,7 @@ TEST_F(ActionsTest, ResultsArePrintedAsTheConsoleWould) {
   TearDown();
   EXPECT_EQ(out, "line one\nline two\n");
   EXPECT_EQ(err, "quorvel: first\nquorvel: \x1b[31mlast\n");
-  SetUp();
+  SetUp();  // for the TearDown that follows
 }
 
 }  // namespace
