@@ -1,0 +1,60 @@
+// A stand-in for the window mode around the background services, for the
+// sampler test: sampler_probe DISPLAY [common options...]. It parses the
+// options as the program does, creates its window, starts the services
+// before mapping it, prints "ready WINDOW\n" and then serves events until
+// the sampler ends the process or the window is closed (WM_DELETE_WINDOW),
+// after which it returns 0 from main like the window does.
+#include <cstdio>
+#include <vector>
+
+#include "options.h"
+#include "pv_x11.h"
+#include "sampler.h"
+#include "sampler_probe.h"
+
+int main(int argc, char** argv) {
+  XInitThreads();
+  if (argc < 2) {
+    std::fputs("usage: sampler_probe DISPLAY [options]\n", stderr);
+    return 2;
+  }
+  std::vector<const char*> args = {argv[0]};
+  args.insert(args.end(), argv + 2, argv + argc);
+  int parsed = pv_options_parse(static_cast<int>(args.size()), args.data(), "sampler_probe", "1.0",
+                                nullptr, {}, {"allocated_fds"}, g_opts);
+  if (parsed != 0) return parsed == 1 ? 0 : 2;
+
+  Display* display = XOpenDisplay(argv[1]);
+  if (!display) {
+    std::fprintf(stderr, "cannot open display %s\n", argv[1]);
+    return 1;
+  }
+  pv_x11_soft_read_errors();
+  const int screen = PVXDefaultScreen(display);
+  Window window =
+      XCreateSimpleWindow(display, PVXRootWindow(display, screen), 0, 0, kProbeWidth, kProbeHeight,
+                          0, PVXBlackPixel(display, screen), kProbeBackground);
+  pv_start_common(display, window);
+  XSelectInput(display, window, ExposureMask | StructureNotifyMask);
+  Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, window, &wm_delete, 1);
+  XMapWindow(display, window);
+  GC gc = PVXDefaultGC(display, screen);
+  XSetForeground(display, gc, kProbeRectPixel);
+  XSync(display, False);
+  std::printf("ready %lu\n", static_cast<unsigned long>(window));
+  std::fflush(stdout);
+
+  for (;;) {
+    XEvent ev;
+    XNextEvent(display, &ev);
+    if (ev.type == Expose) {
+      XFillRectangle(display, window, gc, kProbeRectX, kProbeRectY, kProbeRectWidth,
+                     kProbeRectHeight);
+      XFlush(display);
+    } else if (ev.type == ClientMessage && static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete) {
+      XCloseDisplay(display);
+      return 0;
+    }
+  }
+}

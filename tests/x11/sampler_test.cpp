@@ -1,0 +1,283 @@
+// The background sampler end to end, with real threads and signals: the
+// probe program (sampler_probe.cpp) runs the services beside its window on
+// this test's Xvfb, and the test reads its CSV log, its PNG, its standard
+// error and its exit status. gtest first: Xlib defines None as a macro.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "png_decode.h"
+#include "sampler_probe.h"
+#include "temp_dir.h"
+#include "x_test.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Polls `done` every 10 ms for at most `limit`; true once it held.
+template <class Done>
+bool wait_until(Done done, milliseconds limit) {
+  for (Clock::time_point end = Clock::now() + limit; Clock::now() < end;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return done();
+}
+
+// The events of the log's rows, in order, after checking the header and the
+// shape of every row: timestamp,quorvel,sample,COUNT or timestamp,quorvel,shutdown,
+std::vector<std::string> events_of(const std::string& path) {
+  static const std::regex row(
+      "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,quorvel,(sample,[1-9]\\d*|shutdown,)");
+  std::vector<std::string> events;
+  std::optional<std::string> text = read_file(path);
+  if (!text) return {"(no log)"};
+  std::istringstream lines(*text);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "timestamp,app,event,allocated_fds");
+  while (std::getline(lines, line)) {
+    EXPECT_TRUE(std::regex_match(line, row)) << line;
+    events.push_back(line.find(",sample,") != std::string::npos ? "sample" : "shutdown");
+  }
+  return events;
+}
+
+size_t samples_in(const std::string& path) {
+  std::vector<std::string> events = events_of(path);
+  return static_cast<size_t>(std::count(events.begin(), events.end(), "sample"));
+}
+
+std::vector<std::string> events(size_t samples, bool shutdown = true) {
+  std::vector<std::string> e(samples, "sample");
+  if (shutdown) e.push_back("shutdown");
+  return e;
+}
+
+class SamplerTest : public XTest {
+ protected:
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close_pipes();
+    XTest::TearDown();
+  }
+
+  void close_pipes() {
+    if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
+    out_ = err_ = -1;
+  }
+
+  // Runs the probe on this test's display with the common options `args`;
+  // the previous run, if any, has ended (wait_exit).
+  void start(const std::vector<std::string>& args) {
+    close_pipes();
+    int out[2], err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      std::vector<const char*> argv = {SAMPLER_PROBE, XvfbEnvironment::name().c_str()};
+      for (const std::string& a : args) argv.push_back(a.c_str());
+      argv.push_back(nullptr);
+      execv(SAMPLER_PROBE, const_cast<char* const*>(argv.data()));
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+
+  // The probe's window once it reports "ready", or 0 within a bounded wait.
+  Window wait_ready() {
+    std::string line;
+    pollfd p{out_, POLLIN, 0};
+    char c;
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) == 1 &&
+           read(out_, &c, 1) == 1)
+      line += c;
+    unsigned long window = 0;
+    EXPECT_EQ(std::sscanf(line.c_str(), "ready %lu", &window), 1) << "probe said: " << line;
+    return window;
+  }
+
+  // The probe's exit status, or -1 (and the probe killed) when it is still
+  // running after `limit`.
+  int wait_exit(milliseconds limit = milliseconds(10000)) {
+    int status = 0;
+    bool ended = wait_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    if (!ended) {
+      kill(pid_, SIGKILL);  // so reading its pipes ends too
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+    if (!ended) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // Everything the probe wrote to standard error; call after wait_exit.
+  std::string stderr_text() {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(err_, buf, sizeof buf)) > 0;)
+      text.append(buf, static_cast<size_t>(n));
+    return text;
+  }
+
+  // What the window manager sends when the user closes the window.
+  void close_window(Window w) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy(), "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy(), "WM_DELETE_WINDOW", False));
+    XSendEvent(dpy(), w, False, NoEventMask, &ev);
+    XFlush(dpy());
+  }
+
+  // The PNG shows the probe's window: its background and the rectangle.
+  void expect_probe_pixels(const std::string& path) {
+    DecodedPng d = decode_png(path);
+    ASSERT_TRUE(d.ok) << d.error;
+    ASSERT_EQ(d.width, kProbeWidth);
+    ASSERT_EQ(d.height, kProbeHeight);
+    int wrong = 0;
+    for (int y = 0; y < kProbeHeight; ++y)
+      for (int x = 0; x < kProbeWidth; ++x) {
+        bool in_rect = x >= kProbeRectX && x < kProbeRectX + kProbeRectWidth && y >= kProbeRectY &&
+                       y < kProbeRectY + kProbeRectHeight;
+        unsigned long want = in_rect ? kProbeRectPixel : kProbeBackground;
+        const unsigned char* p = &d.rgb[3 * (static_cast<size_t>(y) * kProbeWidth + x)];
+        if ((static_cast<unsigned long>(p[0]) << 16 | p[1] << 8 | p[2]) != want) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "pixels differ from the probe's window";
+  }
+
+  TempDir dir;
+  const std::string log = dir / "logs/run.csv";
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1;
+};
+
+// A signal ends the run from the sampler with the shutdown row and status
+// 0; the interrupt at a long interval shows the self-pipe wakes the sampler
+// at once rather than at the end of its wait.
+TEST_F(SamplerTest, SignalWritesTheShutdownRowAndExitsZero) {
+  struct Case {
+    int signal;
+    const char* interval;
+    milliseconds run;
+    size_t samples;
+  } cases[] = {
+      {SIGTERM, "1", milliseconds(3500), 4},  // samples at about 0, 1, 2 and 3 s
+      {SIGINT, "30", milliseconds(0), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    std::filesystem::remove(log);
+    start({"--logging", log, "--interval", c.interval});
+    ASSERT_NE(wait_ready(), 0u);
+    ASSERT_TRUE(wait_until([&] { return samples_in(log) >= 1; }, milliseconds(5000)));
+    std::this_thread::sleep_for(c.run);
+    kill(pid_, c.signal);
+    EXPECT_EQ(wait_exit(milliseconds(3000)), 0);
+    EXPECT_EQ(events_of(log), events(c.samples));
+    EXPECT_EQ(stderr_text(), "");
+  }
+}
+
+TEST_F(SamplerTest, ClosedWindowEndsWithTheShutdownRowFromTheExitHandler) {
+  start({"--logging", log, "--interval", "1"});
+  Window w = wait_ready();
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(wait_until([&] { return samples_in(log) >= 2; }, milliseconds(5000)));
+  close_window(w);
+  EXPECT_EQ(wait_exit(milliseconds(5000)), 0);
+  std::vector<std::string> e = events_of(log);
+  EXPECT_GE(e.size(), 3u);
+  EXPECT_EQ(e, events(e.size() - 1));
+  EXPECT_EQ(stderr_text(), "");
+}
+
+// Stopped for more than two intervals, the sampler takes one sample when it
+// resumes instead of one per missed interval.
+TEST_F(SamplerTest, MissedIntervalsAreSkippedNotCaughtUp) {
+  start({"--logging", log, "--interval", "2"});
+  ASSERT_NE(wait_ready(), 0u);
+  ASSERT_TRUE(wait_until([&] { return samples_in(log) >= 1; }, milliseconds(5000)));
+  kill(pid_, SIGSTOP);
+  std::this_thread::sleep_for(milliseconds(5000));
+  kill(pid_, SIGCONT);
+  ASSERT_TRUE(wait_until([&] { return samples_in(log) >= 2; }, milliseconds(3000)));
+  std::this_thread::sleep_for(milliseconds(300));  // room for rows that should not come
+  kill(pid_, SIGTERM);
+  EXPECT_EQ(wait_exit(milliseconds(3000)), 0);
+  EXPECT_EQ(events_of(log), events(2));
+}
+
+// The screenshot ends the run about 2 s after start: status 0 with the
+// line (unless quiet) and the window's pixels, status 1 with the error; the
+// log, when there is one, has its first sample and the shutdown row.
+TEST_F(SamplerTest, ScreenshotEndsTheRun) {
+  write_file(dir / "blocker", "a file where a directory would be\n");
+  const std::string shot = dir / "shots/probe.png", blocked = dir / "blocker/probe.png";
+  struct Case {
+    std::vector<std::string> args;
+    std::string stderr_text;
+    int status;
+    bool logs;
+  } cases[] = {
+      {{"--screenshot", shot}, "screenshot written to " + shot + "\n", 0, false},
+      {{"--quiet", "--screenshot", shot}, "", 0, false},
+      {{"--screenshot", shot, "--logging", log}, "screenshot written to " + shot + "\n", 0, true},
+      {{"--screenshot", blocked, "--logging", log},
+       "error: cannot write screenshot " + blocked + "\n", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stderr_text);
+    std::filesystem::remove_all(dir / "shots");
+    std::filesystem::remove_all(dir / "logs");
+    start(c.args);
+    ASSERT_NE(wait_ready(), 0u);
+    EXPECT_EQ(wait_exit(), c.status);
+    EXPECT_EQ(stderr_text(), c.stderr_text);
+    if (c.status == 0) expect_probe_pixels(shot);
+    EXPECT_EQ(std::filesystem::exists(log), c.logs);
+    if (c.logs) {
+      EXPECT_EQ(events_of(log), events(1));
+    }
+  }
+}
+
+TEST_F(SamplerTest, LogWithAnotherHeaderIsRefusedWithStatusTwo) {
+  const std::string content = "timestamp,app,event,other\nT,x,sample,1\n";
+  write_file(log, content);
+  start({"--logging", log});
+  EXPECT_EQ(wait_exit(), 2);
+  EXPECT_EQ(stderr_text(),
+            "error: logging file " + log +
+                " exists with different header 'timestamp,app,event,other', expected "
+                "'timestamp,app,event,allocated_fds'; refusing to append/truncate\n");
+  EXPECT_EQ(read_file(log), content);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "sampler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+#include "csv_logger.h"
+#include "options.h"
+#include "screenshot.h"
+
+// A lock-free atomic is both safe to store from a signal handler and free of
+// a data race with the sampler thread that reads it.
+static_assert(std::atomic<int>::is_always_lock_free, "the stop flag must be signal-safe");
+std::atomic<int> g_pv_stop{0};
+int g_pv_wait[2] = {-1, -1};
+std::mutex g_log_mu;
+
+using Clock = std::chrono::steady_clock;
+
+#ifdef _WIN32
+static bool make_pipe(int fds[2]) { return _pipe(fds, 4096, _O_BINARY) == 0; }
+static void write_wake_byte(int fd) {
+  const char one = 1;
+  _write(fd, &one, 1);
+}
+#else
+// The write end does not block: a handler must never hang on a full pipe,
+// and one byte in it is as good as many.
+static bool make_pipe(int fds[2]) {
+  if (pipe(fds) != 0) return false;
+  fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  return true;
+}
+static void write_wake_byte(int fd) {
+  const char one = 1;
+  ssize_t written = write(fd, &one, 1);
+  (void)written;  // a full pipe already wakes the sampler
+}
+#endif
+
+// For the termination and the interrupt signal alike.
+static void pv_on_stop_signal(int) {
+  g_pv_stop = 1;
+  if (g_pv_wait[1] >= 0) write_wake_byte(g_pv_wait[1]);
+}
+
+// Sleeps `ms` milliseconds in steps of at most 5, ending early once the stop
+// flag is set: the handler sets it together with the pipe's byte.
+static void sleep_watching_stop(int ms) {
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  for (Clock::time_point now = Clock::now(); now < end && !g_pv_stop; now = Clock::now())
+    std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(5)));
+}
+
+// Blocks until the self-pipe has a byte or `ms` milliseconds have passed.
+// The C runtime's pipes on Windows cannot be polled, so there (and without a
+// pipe) the flag stands for the pipe's readiness.
+static void wait_for_wake(int ms) {
+#ifndef _WIN32
+  if (g_pv_wait[0] >= 0) {
+    pollfd p{g_pv_wait[0], POLLIN, 0};
+    poll(&p, 1, ms);
+    return;
+  }
+#endif
+  sleep_watching_stop(ms);
+}
+
+std::vector<std::string> pv_log_values() {
+  long allocated = 0;
+  if (std::FILE* f = std::fopen("/proc/sys/fs/file-nr", "r")) {
+    if (std::fscanf(f, "%ld", &allocated) != 1) allocated = 0;
+    std::fclose(f);
+  }
+  return {std::to_string(allocated)};
+}
+
+void pv_close_logger() {
+  std::lock_guard<std::mutex> lock(g_log_mu);
+  g_logger.close();
+}
+
+static void take_sample() {
+  std::lock_guard<std::mutex> lock(g_log_mu);
+  g_logger.log(pv_log_values(), "sample");
+}
+
+[[noreturn]] static void screenshot_and_exit(Display* display, Window window,
+                                             const std::string& path, bool quiet) {
+  std::string err;
+  XLockDisplay(display);
+  bool written = pv_screenshot_window(display, window, 0, 0, path, err);
+  XUnlockDisplay(display);
+  if (!written)
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+  else if (!quiet)
+    std::fprintf(stderr, "screenshot written to %s\n", path.c_str());
+  pv_close_logger();
+  std::_Exit(written ? 0 : 1);
+}
+
+// Milliseconds to wait for `seconds`, one more so the wait never ends just
+// short of its goal, and within poll's int.
+static int timeout_ms(double seconds) {
+  if (seconds > 2147483.0) return 2147483647;
+  return static_cast<int>(seconds * 1000.0) + 1;
+}
+
+void pv_common_thread(Display* display, Window window) {
+  // Copies, so nothing here reads g_opts while exit destroys it.
+  const bool logging = !g_opts.logging.empty();
+  const std::string shot = g_opts.screenshot;
+  const bool quiet = g_opts.verbosity < 0;
+  const double interval = g_opts.interval;
+
+  const Clock::time_point t0 = Clock::now();
+  double next = 0;
+  if (logging) {
+    take_sample();
+    next = interval;
+  }
+  for (;;) {
+    if (g_pv_stop) {
+      pv_close_logger();
+      std::_Exit(0);
+    }
+    const double elapsed =
+        static_cast<double>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()) /
+        1000.0;
+    if (!shot.empty() && elapsed >= 2.0) screenshot_and_exit(display, window, shot, quiet);
+    if (logging && elapsed >= next) {
+      take_sample();
+      next += interval;
+      if (elapsed >= next) next = elapsed + interval;  // fell behind: skip, don't catch up
+    }
+    const double until = shot.empty() ? next : logging ? std::min(next, 2.0) : 2.0;
+    if (until - elapsed > 0) wait_for_wake(timeout_ms(until - elapsed));
+  }
+}
+
+void pv_start_common(Display* display, Window window) {
+  if (g_opts.logging.empty() && g_opts.screenshot.empty()) return;
+  int fds[2];
+  if (make_pipe(fds)) {
+    g_pv_wait[0] = fds[0];
+    g_pv_wait[1] = fds[1];
+  }
+  if (!g_opts.logging.empty()) {
+    std::string err;
+    if (!g_logger.open(g_opts.logging, "quorvel", {"allocated_fds"}, err)) {
+      std::fprintf(stderr, "error: %s\n", err.c_str());
+      std::exit(2);
+    }
+    std::atexit(pv_close_logger);
+  }
+  std::signal(SIGTERM, pv_on_stop_signal);
+  std::signal(SIGINT, pv_on_stop_signal);
+  std::thread(pv_common_thread, display, window).detach();
+}

@@ -1,0 +1,23 @@
+// Window screenshots as PNG files, written by the toolkit's own encoder,
+// which stores the image data uncompressed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pv_x11.h"
+
+// Captures `window` at its current size (`width` and `height` only when its
+// attributes cannot be read) and writes it to `path` as PNG. A capture that
+// is solid black, as a window not painted yet reads back, is retried twice.
+// The caller holds the display lock. False with a message in `err`.
+bool pv_screenshot_window(Display* display, Window window, int width, int height,
+                          const std::string& path, std::string& err);
+
+// Writes `rgb` (rows top to bottom, 3 bytes per pixel, red first, stride
+// 3 * width) as an 8-bit truecolour PNG, creating missing parent
+// directories. False with a message in `err` when the file cannot be
+// created or not every byte reached it.
+bool pv_write_png_rgb(const std::string& path, int width, int height,
+                      const std::vector<uint8_t>& rgb, std::string& err);
