@@ -96,12 +96,31 @@ static void take_sample() {
   g_logger.log(pv_log_values(), "sample");
 }
 
+// The window may close its display while this thread is about to capture
+// it: a capture holds this lock, and a released display is never touched.
+static std::mutex g_display_mu;
+static bool g_display_released = false;
+
+void pv_release_display() {
+  std::lock_guard<std::mutex> lock(g_display_mu);
+  g_display_released = true;
+}
+
 [[noreturn]] static void screenshot_and_exit(Display* display, Window window,
                                              const std::string& path, bool quiet) {
   std::string err;
+  std::unique_lock<std::mutex> guard(g_display_mu);
+  if (g_display_released) {
+    // The main thread is ending the process after a close request; its exit
+    // handlers write the shutdown row.
+    guard.unlock();
+    std::this_thread::sleep_for(std::chrono::hours(1));
+    std::_Exit(0);
+  }
   XLockDisplay(display);
   bool written = pv_screenshot_window(display, window, 0, 0, path, err);
   XUnlockDisplay(display);
+  guard.unlock();
   if (!written)
     std::fprintf(stderr, "error: %s\n", err.c_str());
   else if (!quiet)

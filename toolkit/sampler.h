@@ -31,6 +31,10 @@ void pv_start_common(Display* display, Window window);
 // /proc/sys/fs/file-nr, 0 when it cannot be read) as one decimal string.
 std::vector<std::string> pv_log_values();
 
+// Called by the window before it closes its display: no capture starts on
+// a released display, and one in progress finishes first.
+void pv_release_display();
+
 // Writes the shutdown row and closes g_logger, under g_log_mu; also the exit
 // handler once the log is open.
 void pv_close_logger();
