@@ -200,21 +200,7 @@ void GtkEntry::draw() {
   const SStyle s = pv_widget_style(*this);
   const int h = height();
 
-  SStyle body = s;
-  body.bg_rgb = enabled ? bg_rgb : disabled_bg_rgb;
-  body.bg_pixel = pv_widget_pixel(*this, body.bg_rgb);
-  body.polished = true;
-  xf::fill_rounded_rect(display, window, gc, body, x, y, x2, y2);
-  if (focused) {
-    SStyle ring = s;
-    ring.border_rgb = focus_rgb;
-    ring.border_pixel = pv_widget_pixel(*this, focus_rgb);
-    ring.polished = true;
-    ring.border_width = 2;
-    xf::draw_rounded_outline(display, window, gc, ring, x, y, x2, y2);
-  } else {
-    xf::draw_rounded_outline(display, window, gc, s, x, y, x2, y2);
-  }
+  pv_draw_field_box(*this, s, enabled ? bg_rgb : disabled_bg_rgb, focus_rgb);
 
   // Text is drawn only in the band from x + 3 to x2 - 3; the selection is
   // cut to the same band, so a scrolled selection never paints over the

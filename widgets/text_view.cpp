@@ -272,21 +272,7 @@ bool GtkTextView::on_key(KeySym keysym, const char* typed) {
 void GtkTextView::draw() {
   if (!visible) return;
   const SStyle s = pv_widget_style(*this);
-  SStyle body = s;
-  body.bg_rgb = enabled ? bg_rgb : disabled_bg_rgb;
-  body.bg_pixel = pv_widget_pixel(*this, body.bg_rgb);
-  body.polished = true;
-  xf::fill_rounded_rect(display, window, gc, body, x, y, x2, y2);
-  if (focused) {
-    SStyle ring = s;
-    ring.border_rgb = focus_rgb;
-    ring.border_pixel = pv_widget_pixel(*this, focus_rgb);
-    ring.polished = true;
-    ring.border_width = 2;
-    xf::draw_rounded_outline(display, window, gc, ring, x, y, x2, y2);
-  } else {
-    xf::draw_rounded_outline(display, window, gc, s, x, y, x2, y2);
-  }
+  pv_draw_field_box(*this, s, enabled ? bg_rgb : disabled_bg_rgb, focus_rgb);
 
   std::vector<PvTextLine> lines;
   build_lines(lines);

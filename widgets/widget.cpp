@@ -50,3 +50,21 @@ int pv_text_inset(const SStyle& s) {
   const DesignTokens& t = xf::design_ref();
   return std::max(2, pv_nearest(std::min(std::max(t.radius, pv_font_height(s)), 40) * t.pad_scale));
 }
+
+void pv_draw_field_box(const PvWidget& w, const SStyle& s, Srgb bg, Srgb focus) {
+  SStyle body = s;
+  body.bg_rgb = bg;
+  body.bg_pixel = pv_widget_pixel(w, bg);
+  body.polished = true;
+  xf::fill_rounded_rect(w.display, w.window, w.gc, body, w.x, w.y, w.x2, w.y2);
+  if (!w.focused) {
+    xf::draw_rounded_outline(w.display, w.window, w.gc, s, w.x, w.y, w.x2, w.y2);
+    return;
+  }
+  SStyle ring = s;
+  ring.border_rgb = focus;
+  ring.border_pixel = pv_widget_pixel(w, focus);
+  ring.polished = true;
+  ring.border_width = 2;
+  xf::draw_rounded_outline(w.display, w.window, w.gc, ring, w.x, w.y, w.x2, w.y2);
+}

@@ -48,6 +48,10 @@ unsigned long pv_widget_pixel(const PvWidget& w, Srgb color);
 // Draws the text of a disabled widget in `disabled`.
 void pv_style_disabled(const PvWidget& w, SStyle& s, Srgb disabled);
 
+// The box of the entry and the text view: a body in `bg` and, while
+// focused, a two-pixel ring in `focus`, else the style's own outline.
+void pv_draw_field_box(const PvWidget& w, const SStyle& s, Srgb bg, Srgb focus);
+
 // Ascent plus descent of the style's font, 0 without one.
 int pv_font_height(const SStyle& s);
 
