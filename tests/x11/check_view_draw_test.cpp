@@ -306,24 +306,6 @@ TEST_F(CheckViewDrawTest, DisabledViewDrawsGreyTextOnItsOwnBodyWithoutCaret) {
 
 Srgb rgb(PvRgb c) { return {c.r, c.g, c.b}; }
 
-void write_png(Display* display, Window window, int width, int height, const std::string& base) {
-  XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  FILE* f = std::fopen((base + ".ppm").c_str(), "wb");
-  ASSERT_NE(f, nullptr) << base;
-  std::fprintf(f, "P6\n%d %d\n255\n", width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      unsigned long p = XGetPixel(image, x, y);
-      unsigned char rgb3[3] = {static_cast<unsigned char>(p >> 16),
-                               static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)};
-      std::fwrite(rgb3, 1, 3, f);
-    }
-  std::fclose(f);
-  XDestroyImage(image);
-  std::string convert = "convert '" + base + ".ppm' '" + base + ".png' 2>/dev/null";
-  std::printf("gallery: %s.%s\n", base.c_str(), std::system(convert.c_str()) == 0 ? "png" : "ppm");
-}
 
 class Gallery : public XTest {
  protected:
@@ -382,7 +364,9 @@ class Gallery : public XTest {
       v.cursor = static_cast<int>(v.text.find("wrap at") + 4);
       v.draw();
     }
-    write_png(dpy(), w, width, height, base);
+    XSync(dpy(), False);
+    ASSERT_TRUE(save_png(dpy(), w, width, height, base + ".png")) << base;
+    std::printf("gallery: %s.png\n", base.c_str());
     XFreeGC(dpy(), gc);
     pv_theme_active_ref() = saved_active;
     g_theme = saved_chosen;

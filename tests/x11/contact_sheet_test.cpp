@@ -78,29 +78,13 @@ TEST_F(ContactSheet, DISABLED_EveryTheme) {
     text(s.fg_pixel, ox + 26, oy + 118, "PID   FDS  LIMIT  COMMAND");
   }
 
-  XImage* image = XGetImage(dpy(), sheet, 0, 0, width, height, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
   const char* dir = std::getenv("QUORVEL_SHEET_DIR");
-  std::string base = std::string(dir && *dir ? dir : "/tmp") + "/quorvel-contact-sheet";
-  FILE* f = std::fopen((base + ".ppm").c_str(), "wb");
-  ASSERT_NE(f, nullptr) << base;
-  std::fprintf(f, "P6\n%d %d\n255\n", width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      unsigned long p = XGetPixel(image, x, y);
-      unsigned char rgb3[3] = {static_cast<unsigned char>(p >> 16),
-                               static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)};
-      std::fwrite(rgb3, 1, 3, f);
-    }
-  std::fclose(f);
-  XDestroyImage(image);
+  const std::string path = std::string(dir && *dir ? dir : "/tmp") + "/quorvel-contact-sheet.png";
+  XSync(dpy(), False);
+  EXPECT_TRUE(save_png(dpy(), sheet, width, height, path)) << path;
   XFreeGC(dpy(), gc);
   XFreePixmap(dpy(), sheet);
-  std::string convert = "convert '" + base + ".ppm' '" + base + ".png' 2>/dev/null";
-  if (std::system(convert.c_str()) == 0)
-    std::printf("contact sheet: %s.png\n", base.c_str());
-  else
-    std::printf("contact sheet: %s.ppm\n", base.c_str());
+  std::printf("contact sheet: %s\n", path.c_str());
 }
 
 }  // namespace

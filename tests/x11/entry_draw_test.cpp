@@ -360,24 +360,6 @@ TEST_F(EntryDrawTest, RoundedBodyIsAShadedCard) {
   EXPECT_EQ(card.count(kBorder, kX, kY, kX + 1, kY + 1), 0);
 }
 
-// Writes the image as `base`.ppm and, when ImageMagick's convert is
-// installed, `base`.png; returns the file to look at.
-std::string save_picture(const Shot& shot, int w, int h, const std::string& base) {
-  FILE* f = std::fopen((base + ".ppm").c_str(), "wb");
-  if (!f) return "";
-  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const unsigned long p = shot.at(x, y);
-      const unsigned char px[3] = {static_cast<unsigned char>(p >> 16),
-                                   static_cast<unsigned char>(p >> 8),
-                                   static_cast<unsigned char>(p)};
-      std::fwrite(px, 1, 3, f);
-    }
-  std::fclose(f);
-  const std::string convert = "convert '" + base + ".ppm' '" + base + ".png' 2>/dev/null";
-  return base + (std::system(convert.c_str()) == 0 ? ".png" : ".ppm");
-}
 
 // Not part of the normal run: pictures of the entry in every state, as the
 // window shows it in two themes and without the rounded design, for looking
@@ -445,10 +427,9 @@ TEST_F(EntryDrawTest, DISABLED_EntrySheet) {
       y += row_h;
     }
     XSync(dpy(), False);
-    Shot shot(XGetImage(dpy(), sheet, 0, 0, w, h, AllPlanes, ZPixmap));
-    const std::string file = save_picture(
-        shot, w, h, folder + "/quorvel-entry-" + look.id + (look.rounded ? "" : "-flat"));
-    ASSERT_FALSE(file.empty()) << folder;
+    const std::string file =
+        folder + "/quorvel-entry-" + look.id + (look.rounded ? "" : "-flat") + ".png";
+    ASSERT_TRUE(save_png(dpy(), sheet, w, h, file)) << file;
     std::printf("entry sheet: %s\n", file.c_str());
   }
   pv_theme_active_ref() = g_theme = nullptr;

@@ -1,5 +1,7 @@
 #include "x_test.h"
 
+#include "screenshot.h"
+
 XvfbServer XvfbEnvironment::server_;
 Display* XvfbEnvironment::display_ = nullptr;
 
@@ -39,6 +41,23 @@ unsigned long XTest::pixel_at(Drawable d, int x, int y) {
   unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
   XDestroyImage(image);
   return pixel;
+}
+
+bool save_png(Display* display, Drawable d, int width, int height, const std::string& path) {
+  XImage* image = XGetImage(display, d, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (!image) return false;
+  std::vector<unsigned char> rgb;
+  rgb.reserve(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      rgb.push_back(static_cast<unsigned char>(p >> 16));
+      rgb.push_back(static_cast<unsigned char>(p >> 8));
+      rgb.push_back(static_cast<unsigned char>(p));
+    }
+  XDestroyImage(image);
+  std::string err;
+  return pv_write_png_rgb(path, width, height, rgb, err);
 }
 
 int main(int argc, char** argv) {

@@ -7,6 +7,10 @@
 #include "pv_x11.h"
 #include "xvfb_server.h"
 
+// Writes `width` x `height` of a drawable as a PNG for a person to look at
+// (the galleries and the contact sheet); false when it cannot.
+bool save_png(Display* display, Drawable d, int width, int height, const std::string& path);
+
 class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override;
