@@ -4,7 +4,6 @@
 std::recursive_mutex g_mu;
 std::unique_ptr<_XDisplay> g_display;
 std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
-std::map<Font, FontImpl> g_fonts;
 
 static const wchar_t kWindowClass[] = L"PevraXWin32";
 

@@ -16,19 +16,6 @@ struct ArcEnds {
   POINT start, end;
 };
 
-// The frame every primitive shares: lock, drawable, GC (the default one when
-// none is given), GC applied to the drawable's DC, restored afterwards.
-template <typename Draw>
-int with_gc(Drawable drawable, GC gc, bool outline, Draw draw) {
-  LayerLock lock(g_mu);
-  DrawableImpl* d = find_drawable(drawable);
-  if (!gc && g_display) gc = g_display->default_gc;
-  if (!d || !gc || !d->hdc) return 0;
-  Applied applied = apply_gc(*d, *gc, outline);
-  draw(d->hdc, *gc, applied);
-  return 1;
-}
-
 // Absolute positions; in CoordModePrevious every point after the first is
 // an offset from the one before.
 std::vector<POINT> absolute(const XPoint* points, int npoints, int mode) {

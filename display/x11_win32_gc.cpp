@@ -102,6 +102,10 @@ Applied::~Applied() {
   for (HGDIOBJ created :
        {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(clip)})
     if (created) DeleteObject(created);
+  // Windows may batch GDI calls per thread; the layer reads and writes the
+  // DIB's memory directly (read-backs, images, clearing), possibly on another
+  // thread, so no drawing call leaves work queued.
+  GdiFlush();
 }
 
 // Runs `set` on a GC under the lock; a null GC is accepted and left alone.

@@ -1,41 +1,49 @@
-// Reading back buffers into client-side images.
+// Client-side images: the XImage record over pixel memory the image owns.
 #include "x11_win32_impl.h"
 
 #include <cstdlib>
 #include <cstring>
 
-extern "C" {
-
-XImage* XGetImage(Display*, Drawable drawable, int x, int y, unsigned int width,
-                  unsigned int height, unsigned long, int format) {
-  LayerLock lock(g_mu);
-  const DrawableImpl* d = find_drawable(drawable);
-  if (!d || !d->pixels) return nullptr;
+XImage* new_image(unsigned width, unsigned height, unsigned depth, int format, char* data,
+                  int bitmap_pad, int bytes_per_line) {
+  // XDestroyImage releases the record and its data with free.
   XImage* image = static_cast<XImage*>(std::calloc(1, sizeof(XImage)));
   if (!image) return nullptr;
+  const bool bitmap = depth < 2;
   image->width = static_cast<int>(width);
   image->height = static_cast<int>(height);
   image->format = format;
+  image->data = data;
   image->byte_order = LSBFirst;
   image->bitmap_unit = 32;
   image->bitmap_bit_order = LSBFirst;
-  image->bitmap_pad = 32;
-  image->depth = 32;
-  image->bytes_per_line = static_cast<int>(width * 4);
-  image->bits_per_pixel = 32;
+  image->bitmap_pad = bitmap_pad ? bitmap_pad : 32;
+  image->depth = static_cast<int>(depth);
+  image->bits_per_pixel = bitmap ? 1 : 32;
+  image->bytes_per_line = bytes_per_line ? bytes_per_line
+                          : bitmap       ? static_cast<int>((width + 7) / 8)
+                                         : static_cast<int>(width * 4);
   image->red_mask = 0xFF0000;
   image->green_mask = 0x00FF00;
   image->blue_mask = 0x0000FF;
-  // XDestroyImage releases the data with free.
-  uint32_t* out = static_cast<uint32_t*>(std::malloc(size_t{width} * height * 4));
-  if (!out) {
-    std::free(image);
+  return image;
+}
+
+// The byte that holds pixel (x, y), or null outside the image.
+static unsigned char* pixel_at(const XImage* image, int x, int y) {
+  if (!image || !image->data || x < 0 || y < 0 || x >= image->width || y >= image->height)
     return nullptr;
-  }
-  image->data = reinterpret_cast<char*>(out);
-  for (long long j = y; j < static_cast<long long>(y) + height; ++j)
-    for (long long k = x; k < static_cast<long long>(x) + width; ++k)
-      *out++ = k >= 0 && k < d->width && j >= 0 && j < d->height ? d->pixels[j * d->width + k] : 0;
+  unsigned char* row = reinterpret_cast<unsigned char*>(image->data) +
+                       static_cast<size_t>(y) * image->bytes_per_line;
+  return image->bits_per_pixel == 1 ? row + x / 8 : row + static_cast<size_t>(x) * 4;
+}
+
+extern "C" {
+
+XImage* XCreateImage(Display*, Visual*, unsigned int depth, int format, int offset, char* data,
+                     unsigned int width, unsigned int height, int bitmap_pad, int bytes_per_line) {
+  XImage* image = new_image(width, height, depth, format, data, bitmap_pad, bytes_per_line);
+  if (image) image->xoffset = offset;
   return image;
 }
 
@@ -47,14 +55,25 @@ int XDestroyImage(XImage* ximage) {
 }
 
 unsigned long XGetPixel(XImage* ximage, int x, int y) {
-  if (!ximage || !ximage->data || x < 0 || y < 0 || x >= ximage->width || y >= ximage->height)
-    return 0;
-  const unsigned char* row = reinterpret_cast<const unsigned char*>(ximage->data) +
-                             static_cast<size_t>(y) * ximage->bytes_per_line;
-  if (ximage->bits_per_pixel == 1) return (row[x / 8] >> (x % 8)) & 1;
+  const unsigned char* at = pixel_at(ximage, x, y);
+  if (!at) return 0;
+  if (ximage->bits_per_pixel == 1) return (*at >> (x % 8)) & 1;
   uint32_t value;
-  std::memcpy(&value, row + static_cast<size_t>(x) * 4, 4);
-  return value & 0xFFFFFF;
+  std::memcpy(&value, at, 4);
+  return value & 0xFFFFFF;  // the top byte is no part of the pixel
+}
+
+int XPutPixel(XImage* ximage, int x, int y, unsigned long pixel) {
+  unsigned char* at = pixel_at(ximage, x, y);
+  if (!at) return 0;
+  if (ximage->bits_per_pixel == 1) {
+    const unsigned char bit = static_cast<unsigned char>(1u << (x % 8));
+    *at = pixel ? *at | bit : *at & ~bit;
+  } else {
+    const uint32_t value = static_cast<uint32_t>(pixel);
+    std::memcpy(at, &value, 4);
+  }
+  return 1;
 }
 
 }  // extern "C"

@@ -102,6 +102,11 @@ void resize_dib(DrawableImpl& d, int width, int height);
 // Copies the whole back buffer onto the window's client area.
 void present(const DrawableImpl& d);
 
+// A new XImage record over `data` in the layer's one pixel layout
+// (bytes_per_line 0 derives it from width and depth); null without memory.
+XImage* new_image(unsigned width, unsigned height, unsigned depth, int format, char* data,
+                  int bitmap_pad, int bytes_per_line);
+
 // Event queue. Lock held.
 void enqueue(XEvent& event);
 void pump_messages();
@@ -128,6 +133,19 @@ struct Applied {
   ~Applied();
 };
 Applied apply_gc(DrawableImpl& d, const _XGC& gc, bool outline);
+
+// The frame every primitive shares: lock, drawable, GC (the default one when
+// none is given), GC applied to the drawable's DC, restored afterwards.
+template <typename Draw>
+int with_gc(Drawable drawable, GC gc, bool outline, Draw draw) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(drawable);
+  if (!gc && g_display) gc = g_display->default_gc;
+  if (!d || !gc || !d->hdc) return 0;
+  Applied applied = apply_gc(*d, *gc, outline);
+  draw(d->hdc, *gc, applied);
+  return 1;
+}
 
 inline COLORREF colorref(unsigned long pixel) {
   return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);

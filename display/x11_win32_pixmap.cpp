@@ -1,0 +1,66 @@
+// Pixmaps: drawables with a back buffer and no Win32 window, and copies
+// between any two drawables.
+#include "x11_win32_impl.h"
+
+extern "C" {
+
+Pixmap XCreatePixmap(Display*, Drawable, unsigned int width, unsigned int height,
+                     unsigned int depth) {
+  LayerLock lock(g_mu);
+  auto d = std::make_unique<DrawableImpl>();
+  // Every pixmap stores 32-bit pixels; the depth is only reported back.
+  d->depth = depth;
+  if (!make_dib(*d, static_cast<int>(width), static_cast<int>(height))) return 0;
+  fill_pixels(*d, 0, 0, d->width, d->height, 0);
+  g_drawables.push_back(std::move(d));
+  return g_drawables.size();
+}
+
+Pixmap XCreateBitmapFromData(Display* display, Drawable d, const char* data, unsigned int width,
+                             unsigned int height) {
+  // Held across creation and filling: were the display closed and opened
+  // again between the two, the new number could name another drawable.
+  LayerLock lock(g_mu);
+  const Pixmap pixmap = XCreatePixmap(display, d, width, height, 1);
+  DrawableImpl* bitmap = find_drawable(pixmap);
+  if (!bitmap || !data) return pixmap;
+  // Rows of `data` are padded to whole bytes, least significant bit first.
+  const size_t row_bytes = (size_t{width} + 7) / 8;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < height; ++i)
+    for (size_t j = 0; j < width; ++j)
+      bitmap->pixels[i * width + j] = (bytes[i * row_bytes + j / 8] >> (j % 8)) & 1;
+  return pixmap;
+}
+
+int XFreePixmap(Display*, Pixmap pixmap) {
+  LayerLock lock(g_mu);
+  DrawableImpl* d = find_drawable(pixmap);
+  if (!d || d->is_window || d->is_root) return 0;
+  // The number stays allocated: drawing into it fails from now on.
+  if (d->hdc) DeleteDC(d->hdc);
+  if (d->bitmap) DeleteObject(d->bitmap);
+  d->hdc = nullptr;
+  d->bitmap = nullptr;
+  d->pixels = nullptr;
+  d->width = 0;
+  d->height = 0;
+  return 1;
+}
+
+int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y,
+              unsigned int width, unsigned int height, int dest_x, int dest_y) {
+  LayerLock lock(g_mu);
+  DrawableImpl* from = find_drawable(src);
+  DrawableImpl* to = find_drawable(dest);
+  if (!gc && g_display) gc = g_display->default_gc;
+  if (!from || !to || !from->hdc || !to->hdc || !gc) return 0;
+  // Only the GC's clip region matters to a copy; an outline takes no brush.
+  Applied applied = apply_gc(*to, *gc, true);
+  // From the source's back buffer, so a covered window copies in full.
+  BitBlt(to->hdc, dest_x, dest_y, static_cast<int>(width), static_cast<int>(height), from->hdc,
+         src_x, src_y, SRCCOPY);
+  return 1;
+}
+
+}  // extern "C"

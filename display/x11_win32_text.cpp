@@ -1,0 +1,27 @@
+// Text drawn with the GC's font and foreground on a transparent background.
+#include "x11_win32_impl.h"
+
+static int draw_text(Drawable d, GC gc, int x, int y, const char* string, int length) {
+  if (!string) return 0;
+  // UTF-8 up to the given length, or to an embedded zero byte before it.
+  const std::wstring text =
+      widen(std::string(string, static_cast<size_t>(std::max(length, 0))).c_str());
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC&, const Applied&) {
+    // Set by every text call: y is the baseline, as in X.
+    SetTextAlign(hdc, TA_BASELINE);
+    TextOutW(hdc, x, y, text.c_str(), static_cast<int>(text.size()));
+  });
+}
+
+extern "C" {
+
+int XDrawString(Display*, Drawable d, GC gc, int x, int y, const char* string, int length) {
+  return draw_text(d, gc, x, y, string, length);
+}
+
+// No background box: the same drawing as XDrawString.
+int XDrawImageString(Display*, Drawable d, GC gc, int x, int y, const char* string, int length) {
+  return draw_text(d, gc, x, y, string, length);
+}
+
+}  // extern "C"

@@ -1,0 +1,24 @@
+// Starting win32_child.exe, the helper program built beside the tests.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+struct Child {
+  DWORD pid = 0;
+  HANDLE process = nullptr;  // for whoever takes it, the registry included
+  HANDLE watch = nullptr;    // the test's own handle, to wait on and read
+  HANDLE input = nullptr;    // write end of the child's standard input
+};
+
+// Starts the helper with `args` ("exit 3", "hold 0"); its standard input is
+// a pipe that ends when `end_input` is called or the test goes away.
+Child start_child(const std::string& args);
+void end_input(Child& child);
+// Waits (bounded) for the child to end and returns its exit code, or -1.
+long wait_child(const Child& child);
+// Closes what the test still holds; the process handle only if `owned`.
+void release_child(Child& child, bool owned);
+// Runs the helper with `args` to its end and returns its standard output.
+std::string child_output(const std::string& args);
