@@ -4,9 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace x11_win32 {
+
 std::map<std::string, Atom> g_atoms;
 std::map<Atom, std::string> g_atom_names;
 Atom g_next_atom = 100;
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

@@ -2,7 +2,13 @@
 // can poll and end them by process id.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 static std::map<int, HANDLE> g_children;  // owns the handles
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

@@ -1,6 +1,8 @@
 // Colours: pixels are 0x00RRGGBB, so there is no colormap to allocate from.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 // Built once, on first use; C++ makes that safe for concurrent callers.
 static const std::map<std::string, unsigned long>& color_names() {
   static const std::map<std::string, unsigned long> names = {
@@ -10,6 +12,10 @@ static const std::map<std::string, unsigned long>& color_names() {
   };
   return names;
 }
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

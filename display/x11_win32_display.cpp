@@ -1,11 +1,11 @@
 // The connection, the drawable table with its back buffers, and the lock.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 std::recursive_mutex g_mu;
 std::unique_ptr<_XDisplay> g_display;
 std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
-
-static const wchar_t kWindowClass[] = L"PevraXWin32";
 
 DrawableImpl* find_drawable(XID id) {
   if (id == 0 || id > g_drawables.size()) return nullptr;
@@ -50,6 +50,29 @@ void fill_pixels(DrawableImpl& d, long long x0, long long y0, long long x1, long
     for (long long x = x0; x < x1; ++x) d.pixels[y * d.width + x] = pixel;
 }
 
+// Fails harmlessly when an earlier open registered the class already.
+static void register_window_class() {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = wnd_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = kWindowClass;
+  RegisterClassExW(&wc);
+}
+
+// A session may refuse every window: a service without an interactive
+// desktop, or Wine without an X server. Then there is no display to open,
+// rather than one whose windows never appear and whose events never come.
+static bool windows_can_be_created() {
+  HWND probe = CreateWindowExW(0, kWindowClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 1, 1, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!probe) return false;
+  DestroyWindow(probe);
+  return true;
+}
+
 void present(const DrawableImpl& d) {
   HDC dc = GetDC(d.hwnd);
   if (!dc) return;
@@ -57,11 +80,17 @@ void present(const DrawableImpl& d) {
   ReleaseDC(d.hwnd, dc);
 }
 
+}  // namespace x11_win32
+
+using namespace x11_win32;
+
 extern "C" {
 
 Display* XOpenDisplay(const char*) {
   LayerLock lock(g_mu);
   if (g_display) return g_display.get();
+  register_window_class();
+  if (!windows_can_be_created()) return nullptr;
   g_display = std::make_unique<_XDisplay>();
   g_display->visual = {0x21, TrueColor, 0xFF0000, 0x00FF00, 0x0000FF, 8, 256};
 
@@ -71,16 +100,6 @@ Display* XOpenDisplay(const char*) {
   root->depth = 32;
   make_dib(*root, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   g_drawables.push_back(std::move(root));
-
-  // Fails harmlessly when an earlier open registered the class already.
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof(wc);
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  wc.lpfnWndProc = wnd_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.lpszClassName = kWindowClass;
-  RegisterClassExW(&wc);
 
   g_display->default_gc = XCreateGC(g_display.get(), 1, 0, nullptr);
   return g_display.get();

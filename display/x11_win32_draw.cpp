@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace x11_win32 {
+
 namespace {
 
 // Angles are in 1/64 degree.
@@ -67,6 +69,10 @@ void arc_call(Call call, HDC hdc, int x, int y, unsigned width, unsigned height,
 bool full_turn(int angle2) { return angle2 >= kFullTurn || angle2 <= -kFullTurn; }
 
 }  // namespace
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

@@ -2,6 +2,8 @@
 // come out of the queue as X events.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 unsigned long g_serial = 0;
 std::unordered_map<unsigned long, std::string> g_key_text;
 
@@ -67,6 +69,10 @@ static Bool take_first(XEvent* event_return, Wanted wanted) {
   }
   return False;
 }
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

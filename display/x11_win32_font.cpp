@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace x11_win32 {
+
 std::map<Font, FontImpl> g_fonts;
 static Font g_next_font = 1;  // never reused, across closes too
 
@@ -69,6 +71,10 @@ int extent(HDC dc, const std::wstring& text) {
 }
 
 }  // namespace
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

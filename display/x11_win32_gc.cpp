@@ -2,6 +2,8 @@
 // regions and raster operations only for the length of one drawing call.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 std::vector<std::unique_ptr<_XGC>> g_gcs;
 
 static HPEN make_pen(const _XGC& gc) {
@@ -115,6 +117,10 @@ static int set_gc(GC gc, Set set) {
   if (gc) set(*gc);
   return 1;
 }
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

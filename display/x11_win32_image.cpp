@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace x11_win32 {
+
 XImage* new_image(unsigned width, unsigned height, unsigned depth, int format, char* data,
                   int bitmap_pad, int bytes_per_line) {
   // XDestroyImage releases the record and its data with free.
@@ -37,6 +39,10 @@ static unsigned char* pixel_at(const XImage* image, int x, int y) {
                        static_cast<size_t>(y) * image->bytes_per_line;
   return image->bits_per_pixel == 1 ? row + x / 8 : row + static_cast<size_t>(x) * 4;
 }
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

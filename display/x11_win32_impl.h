@@ -23,23 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
-// The record behind every Window and Pixmap number, the root included.
-struct DrawableImpl {
-  bool is_window = false;
-  bool is_root = false;
-  HWND hwnd = nullptr;         // null for pixmaps, the root and destroyed windows
-  HDC hdc = nullptr;           // memory DC with `bitmap` selected; null once freed
-  HBITMAP bitmap = nullptr;    // the DIB section behind `pixels`
-  uint32_t* pixels = nullptr;  // width * height values 0x00RRGGBB, top row first
-  int width = 0;
-  int height = 0;
-  unsigned depth = 0;
-  unsigned long background = 0;
-  long event_mask = 0;
-  Atom close_atom = 0;  // sent in the ClientMessage of a close request
-  bool mapped = false;
-};
-
+// The records behind Display and GC: pv_x11.h names them in the global
+// namespace, so they live there.
 struct _XDisplay {
   Visual visual{};
   GC default_gc = nullptr;
@@ -66,10 +51,33 @@ struct _XGC {
   bool has_clip_rects = false;
 };
 
+// Everything else is the layer's own. A namespace keeps it so: the
+// application has process-wide objects of the same names (g_display).
+namespace x11_win32 {
+
+// The record behind every Window and Pixmap number, the root included.
+struct DrawableImpl {
+  bool is_window = false;
+  bool is_root = false;
+  HWND hwnd = nullptr;         // null for pixmaps, the root and destroyed windows
+  HDC hdc = nullptr;           // memory DC with `bitmap` selected; null once freed
+  HBITMAP bitmap = nullptr;    // the DIB section behind `pixels`
+  uint32_t* pixels = nullptr;  // width * height values 0x00RRGGBB, top row first
+  int width = 0;
+  int height = 0;
+  unsigned depth = 0;
+  unsigned long background = 0;
+  long event_mask = 0;
+  Atom close_atom = 0;  // sent in the ClientMessage of a close request
+  bool mapped = false;
+};
+
 struct FontImpl {
   HFONT hfont;
   std::unique_ptr<XFontStruct> info;  // the record handed to the caller
 };
+
+const wchar_t kWindowClass[] = L"PevraXWin32";
 
 // The layer lock. Recursive: a thread that holds it through XLockDisplay
 // keeps calling the layer, and Win32 calls the window procedure from inside
@@ -153,3 +161,5 @@ inline COLORREF colorref(unsigned long pixel) {
 
 // UTF-8 up to its first zero byte as UTF-16.
 std::wstring widen(const char* text);
+
+}  // namespace x11_win32

@@ -1,6 +1,8 @@
 // Names of keysyms, both ways.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 namespace {
 
 struct KeyName {
@@ -40,6 +42,10 @@ const std::map<std::string, KeySym>& keysyms_by_name() {
 }
 
 }  // namespace
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

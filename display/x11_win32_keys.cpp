@@ -1,6 +1,8 @@
 // Which Win32 virtual keys become key events, and with which keysym.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 namespace {
 
 // When a row's second keysym applies instead of its first.
@@ -70,3 +72,5 @@ KeySym keysym_for_key(unsigned vk, bool shift, bool caps_lock, bool extended) {
   }
   return NoSymbol;
 }
+
+}  // namespace x11_win32

@@ -5,11 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace x11_win32 {
+
 // Lock held.
 static KeySym recorded_keysym(unsigned long serial) {
   auto it = g_key_text.find(serial + kKeysymSlot);
   return it == g_key_text.end() ? NoSymbol : std::strtoul(it->second.c_str(), nullptr, 10);
 }
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

@@ -2,6 +2,8 @@
 // between any two drawables.
 #include "x11_win32_impl.h"
 
+using namespace x11_win32;
+
 extern "C" {
 
 Pixmap XCreatePixmap(Display*, Drawable, unsigned int width, unsigned int height,

@@ -1,6 +1,8 @@
 // Text drawn with the GC's font and foreground on a transparent background.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 static int draw_text(Drawable d, GC gc, int x, int y, const char* string, int length) {
   if (!string) return 0;
   // UTF-8 up to the given length, or to an embedded zero byte before it.
@@ -12,6 +14,10 @@ static int draw_text(Drawable d, GC gc, int x, int y, const char* string, int le
     TextOutW(hdc, x, y, text.c_str(), static_cast<int>(text.size()));
   });
 }
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+namespace x11_win32 {
+
 namespace {
 
 // The image pixel at (x, y), 0 where that lies outside the image.
@@ -33,6 +35,10 @@ int put_clipped(DrawableImpl& d, const _XGC& gc, XImage* image, int src_x, int s
 }
 
 }  // namespace
+
+}  // namespace x11_win32
+
+using namespace x11_win32;
 
 extern "C" {
 

@@ -1,6 +1,8 @@
 // UTF-8 from callers to the UTF-16 that Win32 takes.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 std::wstring widen(const char* text) {
   if (!text) return {};
   const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
@@ -10,3 +12,5 @@ std::wstring widen(const char* text) {
   wide.pop_back();  // the terminating zero
   return wide;
 }
+
+}  // namespace x11_win32

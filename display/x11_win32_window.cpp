@@ -2,6 +2,8 @@
 // back buffer that drawing goes to and presentation copies from.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 static const DWORD kStyle = WS_OVERLAPPEDWINDOW;
 
 // Outer size of a window whose client area is width by height.
@@ -34,6 +36,10 @@ void resize_dib(DrawableImpl& d, int width, int height) {
   d.height = height;
 }
 
+}  // namespace x11_win32
+
+using namespace x11_win32;
+
 extern "C" {
 
 Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int width,
@@ -48,7 +54,7 @@ Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int 
   if (!make_dib(*d, static_cast<int>(width), static_cast<int>(height))) return 0;
   fill_pixels(*d, 0, 0, d->width, d->height, background);
   const SIZE outer = outer_size(d->width, d->height);
-  d->hwnd = CreateWindowExW(0, L"PevraXWin32", L"Pevra", kStyle, x, y, outer.cx, outer.cy, nullptr,
+  d->hwnd = CreateWindowExW(0, kWindowClass, L"Pevra", kStyle, x, y, outer.cx, outer.cy, nullptr,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!d->hwnd) {
     release_buffer(*d);

@@ -2,6 +2,8 @@
 // paint, size and close messages into queued X events.
 #include "x11_win32_impl.h"
 
+namespace x11_win32 {
+
 static bool down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 static bool toggled(int vk) { return (GetKeyState(vk) & 1) != 0; }
 
@@ -189,3 +191,5 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
 }
+
+}  // namespace x11_win32

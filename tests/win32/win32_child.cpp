@@ -1,6 +1,7 @@
 // A child process for the tests of the layer: children that end with a
-// chosen code, at once or when their standard input ends, and a fresh
-// process that reports the first atoms and font ids it is given.
+// chosen code, at once or when their standard input ends, and fresh
+// processes that report the first atoms and font ids they are given, or
+// whether they have a display at all.
 #include <windows.h>
 
 #include "pv_x11.h"
@@ -41,16 +42,24 @@ int report_fresh_numbers() {
   ids[4] = XLoadQueryFont(d, "fixed")->fid;
   const Atom again = XInternAtom(d, "WM_DELETE_WINDOW", True);
   XCloseDisplay(d);
-  // Binary, so the line ends as written.
-  _setmode(_fileno(stdout), _O_BINARY);
   std::printf("atoms %lu %lu %lu %lu fonts %lu %lu %lu %lu %lu\n", first, second, absent, again,
               ids[0], ids[1], ids[2], ids[3], ids[4]);
+  return 0;
+}
+
+// Whether this process has a display to open, as its environment lets it.
+int report_display() {
+  Display* d = XOpenDisplay(nullptr);
+  std::printf(d ? "display\n" : "no display\n");
+  if (d) XCloseDisplay(d);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Binary, so lines end as written.
+  _setmode(_fileno(stdout), _O_BINARY);
   if (argc == 3 && std::strcmp(argv[1], "exit") == 0)
     ExitProcess(static_cast<UINT>(std::strtoul(argv[2], nullptr, 10)));
   if (argc == 3 && std::strcmp(argv[1], "hold") == 0) {
@@ -58,6 +67,7 @@ int main(int argc, char** argv) {
     ExitProcess(static_cast<UINT>(std::strtoul(argv[2], nullptr, 10)));
   }
   if (argc == 2 && std::strcmp(argv[1], "fresh") == 0) return report_fresh_numbers();
-  std::fputs("usage: win32_child exit CODE | hold CODE | fresh\n", stderr);
+  if (argc == 2 && std::strcmp(argv[1], "open") == 0) return report_display();
+  std::fputs("usage: win32_child exit CODE | hold CODE | fresh | open\n", stderr);
   return 2;
 }
