@@ -1,6 +1,6 @@
 // The card cache and the put of a card on a drawable: the card is rendered
-// once per look, and each frame costs only the read-back of the area under
-// it, the blend and the put.
+// once per look, and each frame reads back, blends and puts only the
+// card's translucent frame; its opaque interior is filled row by row.
 #include <algorithm>
 #include <cstring>
 
@@ -69,8 +69,9 @@ static const CachedCard& cached(const CardKey& key) {
 
 // (source * a + destination * (255 - a)) / 255 per channel, truncated; red
 // and blue side by side in 16-bit lanes. (x + 1 + (x >> 8)) >> 8 is x / 255
-// for every x up to 255 * 255.
-static uint32_t blend(uint32_t s, uint32_t d, uint32_t a) {
+// for every x up to 255 * 255. Inline: it runs once per translucent pixel,
+// and as a call it doubled the cost of the composite.
+static inline uint32_t blend(uint32_t s, uint32_t d, uint32_t a) {
   const uint32_t na = 255 - a;
   uint32_t rb = (s & 0xFF00FF) * a + (d & 0xFF00FF) * na;
   uint32_t g = (s & 0x00FF00) * a + (d & 0x00FF00) * na;
@@ -142,6 +143,165 @@ static bool put_pixels(Display* display, Drawable drawable, GC gc, std::vector<u
   return fits;
 }
 
+namespace {
+
+// A rectangle of card pixels: columns [x0, x1), rows [y0, y1).
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  long long area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+};
+
+Box intersect(Box a, Box b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+const uint32_t* row_of(const CachedCard& card, int row) {
+  return card.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(card.width);
+}
+
+// Whether any pixel of the row between columns x0 and x1 has alpha.
+bool row_inked(const CachedCard& card, int row, int x0, int x1) {
+  const uint32_t* p = row_of(card, row);
+  return std::any_of(p + x0, p + x1, [](uint32_t pixel) { return pixel >> 24 != 0; });
+}
+
+// The smallest box within `within` that holds every pixel with alpha. The
+// blend leaves the destination as it is under the others, so they need
+// neither a read nor a put: the shadow margin is mostly such pixels.
+Box inked_box(const CachedCard& card, Box within) {
+  Box ink = within;
+  while (ink.y0 < ink.y1 && !row_inked(card, ink.y0, within.x0, within.x1)) ++ink.y0;
+  while (ink.y1 > ink.y0 && !row_inked(card, ink.y1 - 1, within.x0, within.x1)) --ink.y1;
+  if (ink.empty()) return ink;
+  // Narrowed row by row: each row only scans what lies outside the columns
+  // already known to be inked.
+  ink.x0 = within.x1;
+  ink.x1 = within.x0;
+  for (int row = ink.y0; row < ink.y1; ++row) {
+    const uint32_t* p = row_of(card, row);
+    for (int col = within.x0; col < ink.x0; ++col)
+      if (p[col] >> 24) {
+        ink.x0 = col;
+        break;
+      }
+    for (int col = within.x1 - 1; col >= ink.x1; --col)
+      if (p[col] >> 24) {
+        ink.x1 = col + 1;
+        break;
+      }
+  }
+  return ink;
+}
+
+// The pixels of render_card_rgba's interior shortcut: every one of them is
+// its row's gradient colour, fully opaque, so the blend does not need what
+// lies under them. Radius and border are clamped as the renderer clamps them.
+Box interior_box(const CardKey& key, int margin) {
+  const int border = std::max(key.border, 0);
+  const int side = std::max(std::max(key.radius, 0), border);
+  return {margin + side + 1, margin + border + 1, margin + key.width - side - 1,
+          margin + key.height - border - 1};
+}
+
+// What one put of a card reads back and what it fills: up to four disjoint
+// boxes to read, blend and put, and the interior box to fill.
+struct PutPlan {
+  Box reads[4];
+  int count = 0;
+  Box fill;
+};
+
+// Every read-back is a round trip. On a local server (Xvfb here: 30 to
+// 50 us a round trip, 4 to 6 ns a pixel read back) one costs about as much
+// as reading this many pixels more.
+constexpr long long kRoundTripPixels = 10000;
+
+// Reads the four strips around the interior when leaving the interior out
+// saves more than the extra round trips cost (the text view's card), else
+// the inked box whole (buttons and the entry, whose interiors are small).
+PutPlan plan_put(Box ink, Box interior) {
+  PutPlan plan;
+  const Box inner = intersect(interior, ink);
+  if (!inner.empty()) {
+    const Box strips[4] = {{ink.x0, ink.y0, ink.x1, inner.y0},
+                           {ink.x0, inner.y1, ink.x1, ink.y1},
+                           {ink.x0, inner.y0, inner.x0, inner.y1},
+                           {inner.x1, inner.y0, ink.x1, inner.y1}};
+    for (const Box& strip : strips)
+      if (!strip.empty()) plan.reads[plan.count++] = strip;
+    if (inner.area() > (plan.count - 1) * kRoundTripPixels) {
+      plan.fill = inner;
+      return plan;
+    }
+    plan.count = 0;
+  }
+  if (!ink.empty()) plan.reads[plan.count++] = ink;
+  return plan;
+}
+
+// Reads the destination under every box of the plan before anything of the
+// card is drawn, so that no read sees the card's own pixels. False, with no
+// image kept, when any read fails: the card then goes to the opaque
+// fallback, as when the one read of the whole area failed.
+bool read_under(Display* display, Drawable drawable, const PutPlan& plan, int ox, int oy,
+                XImage* (&under)[4]) {
+  for (int i = 0; i < plan.count; ++i) {
+    const Box& b = plan.reads[i];
+    under[i] =
+        XGetImage(display, drawable, ox + b.x0, oy + b.y0, static_cast<unsigned int>(b.x1 - b.x0),
+                  static_cast<unsigned int>(b.y1 - b.y0), AllPlanes, ZPixmap);
+    if (!under[i]) {
+      for (int j = 0; j < i; ++j) XDestroyImage(under[j]);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Fills the interior one run of equal rows at a time. The foreground is the
+// very word the put of those pixels would write (0x00RRGGBB, which every
+// put of this file assumes), so the pixels are the same on any visual, and
+// no colour is allocated: an allocation would be a round trip per new
+// shade. The fill is solid (the painters never change the fill style) and
+// leaves the caller's foreground changed, as the painters may.
+void fill_interior(Display* display, Drawable drawable, GC gc, const CachedCard& card, Box inner,
+                   int ox, int oy) {
+  for (int row = inner.y0; row < inner.y1;) {
+    const uint32_t colour = row_of(card, row)[inner.x0] & 0xFFFFFFu;
+    int end = row + 1;
+    while (end < inner.y1 && (row_of(card, end)[inner.x0] & 0xFFFFFFu) == colour) ++end;
+    XSetForeground(display, gc, colour);
+    XFillRectangle(display, drawable, gc, ox + inner.x0, oy + row,
+                   static_cast<unsigned int>(inner.x1 - inner.x0),
+                   static_cast<unsigned int>(end - row));
+    row = end;
+  }
+}
+
+// Blends the card over every image read for the plan and puts the results
+// back, freeing the images; then fills the interior. False, before anything
+// is filled, when the images cannot be put (the same for every box).
+bool put_card(Display* display, Drawable drawable, GC gc, const CachedCard& card,
+              const PutPlan& plan, XImage* (&under)[4], int ox, int oy) {
+  // Kept from frame to frame, so that a put allocates nothing of its own.
+  static std::vector<uint32_t> blended;
+  bool put = true;
+  for (int i = 0; i < plan.count; ++i) {
+    const Box& b = plan.reads[i];
+    if (put) {
+      composite_card(card, b.x0, b.y0, under[i], blended);
+      put = put_pixels(display, drawable, gc, blended, ox + b.x0, oy + b.y0, b.x1 - b.x0,
+                       b.y1 - b.y0);
+    }
+    XDestroyImage(under[i]);
+  }
+  if (put) fill_interior(display, drawable, gc, card, plan.fill, ox, oy);
+  return put;
+}
+
+}  // namespace
+
 bool draw_card(Display* display, Drawable drawable, GC gc, int x, int y, int x2, int y2, int radius,
                Srgb top, Srgb bottom, Srgb border_rgb, double strength, const Srgb* outer) {
   const int w = x2 - x, h = y2 - y;
@@ -172,20 +332,16 @@ bool draw_card(Display* display, Drawable drawable, GC gc, int x, int y, int x2,
   // An image of the default depth cannot be put on a drawable of another.
   if (static_cast<int>(ddepth) != depth) return false;
 
+  // The card's pixels that fall on the drawable, in the card's coordinates.
   const int ox = x - card.margin, oy = y - card.margin;
-  const int x0 = std::max(ox, 0), y0 = std::max(oy, 0);
-  const int x1 = std::min(static_cast<int>(dw), ox + card.width);
-  const int y1 = std::min(static_cast<int>(dh), oy + card.height);
-  if (x0 >= x1 || y0 >= y1) return true;  // nothing of it is visible
+  const Box visible = intersect({0, 0, card.width, card.height},
+                                {-ox, -oy, static_cast<int>(dw) - ox, static_cast<int>(dh) - oy});
+  if (visible.empty()) return true;  // nothing of it is visible
 
-  if (XImage* under = XGetImage(display, drawable, x0, y0, static_cast<unsigned int>(x1 - x0),
-                                static_cast<unsigned int>(y1 - y0), AllPlanes, ZPixmap)) {
-    // Kept from frame to frame, so that a put allocates nothing of its own.
-    static std::vector<uint32_t> blended;
-    composite_card(card, x0 - ox, y0 - oy, under, blended);
-    XDestroyImage(under);
-    return put_pixels(display, drawable, gc, blended, x0, y0, x1 - x0, y1 - y0);
-  }
+  const PutPlan plan = plan_put(inked_box(card, visible), interior_box(key, card.margin));
+  XImage* under[4];
+  if (read_under(display, drawable, plan, ox, oy, under))
+    return put_card(display, drawable, gc, card, plan, under, ox, oy);
   int bw = 0, bh = 0;
   std::vector<uint32_t> opaque = render_card(key, bw, bh);
   return put_pixels(display, drawable, gc, opaque, ox, oy, bw, bh);

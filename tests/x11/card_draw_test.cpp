@@ -148,6 +148,118 @@ TEST_F(CardDrawTest, ClippedCardShowsTheSamePixelsAsAnUnclippedOne) {
   }
 }
 
+// What one read-back, blend and put of the whole visible area makes of
+// `shown` (w x h pixels) when the card of body (x, y)-(x2, y2) goes over it.
+void blend_whole_area(Pixels& shown, int w, int h, int x, int y, int x2, int y2, double strength) {
+  const xf::CardSpec spec = button_spec(x2 - x, y2 - y, strength);
+  int bw = 0, bh = 0;
+  const Pixels card = xf::render_card_rgba(spec, bw, bh);
+  const int m = xf::card_margin(spec);
+  for (int k = 0; k < bh; ++k)
+    for (int j = 0; j < bw; ++j) {
+      const int px = x - m + j, py = y - m + k;
+      if (px < 0 || py < 0 || px >= w || py >= h) continue;
+      uint32_t& d = shown[static_cast<size_t>(py * w + px)];
+      d = over(card[static_cast<size_t>(k * bw + j)], d);
+    }
+}
+
+TEST_F(CardDrawTest, OverlappingCardsOnAPatternMatchAWholeAreaBlend) {
+  // Large cards fill their interiors and read back only the frame around
+  // them, in strips; small ones read back what their pixels with alpha
+  // cover. Over a ground that differs in every pixel, with each card in the
+  // shadow of the ones before and some hanging over the edges, every pixel
+  // must come out as one blend of the whole area would make it.
+  const int W = 500, H = 300;
+  Window win = map_window(W, H, kGround);
+  Pixels model(static_cast<size_t>(W * H));
+  XImage* ground = XCreateImage(dpy(), PVXDefaultVisual(dpy(), screen()), 24, ZPixmap, 0,
+                                static_cast<char*>(std::malloc(W * H * 4)), W, H, 32, 0);
+  ASSERT_NE(ground, nullptr);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const uint32_t p = ((x * 37) & 255) << 16 | ((y * 23) & 255) << 8 | ((x + y) * 11 & 255);
+      XPutPixel(ground, x, y, p);
+      model[static_cast<size_t>(y * W + x)] = p;
+    }
+  XPutImage(dpy(), win, gc(), ground, 0, 0, 0, 0, W, H);
+  XDestroyImage(ground);
+
+  struct Case {
+    const char* name;
+    int x, y, x2, y2;
+    double strength;
+  } cases[] = {
+      {"large", 40, 30, 400, 230, 0.5},
+      {"large over the first and its shadow, shadow over the bottom edge", 150, 150, 480, 280, 0.5},
+      {"button over both", 60, 200, 220, 234, 1.0},
+      {"large, interior rows partly above and left of the window", -120, -90, 260, 140, 0.5},
+      {"large, interior partly right of the window", 330, 60, 700, 260, 0.5},
+      {"the window inside the interior, nothing to read", -200, -200, 700, 500, 0.5},
+  };
+  for (const Case& c : cases) {
+    const unsigned long first_request = XNextRequest(dpy());
+    ASSERT_TRUE(card(win, c.x, c.y, c.x2, c.y2, c.strength)) << c.name;
+    if (&c == &cases[0]) {
+      // Keeps the test on the path that fills the interior, one request per
+      // run of equal rows, where one read-back and put of the whole area
+      // would send 4.
+      EXPECT_GT(XNextRequest(dpy()) - first_request, 20u) << "the interior was not filled";
+    }
+    blend_whole_area(model, W, H, c.x, c.y, c.x2, c.y2, c.strength);
+    const Pixels shown = read(win, 0, 0, W, H);
+    ASSERT_EQ(shown.size(), model.size()) << c.name;
+    int differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i] != model[i] && ++differing <= 5)
+        ADD_FAILURE() << c.name << ": " << i % W << "," << i / W << std::hex << ": " << shown[i]
+                      << " want " << model[i];
+    EXPECT_EQ(differing, 0) << c.name;
+  }
+}
+
+TEST_F(CardDrawTest, ReadBackFailingPartWayPutsTheOpaqueCard) {
+  // A window reaching below the screen: the strip above the card's interior
+  // reads back, the strip below it lies off screen and does not. The card
+  // then goes out opaque, as when one read of the whole area failed, and
+  // the image already read is freed.
+  pv_x11_soft_read_errors();
+  const int W = 460, H = 300, on_screen = 150;
+  Window win =
+      XCreateSimpleWindow(dpy(), PVXRootWindow(dpy(), screen()), 0,
+                          PVXDisplayHeight(dpy(), screen()) - on_screen, W, H, 0, 0, kGround);
+  struct Destroy {
+    Display* display;
+    Window window;
+    ~Destroy() { XDestroyWindow(display, window); }
+  } destroy{dpy(), win};
+  XSelectInput(dpy(), win, ExposureMask);
+  XMapWindow(dpy(), win);
+  XEvent ev;
+  XWindowEvent(dpy(), win, ExposureMask, &ev);
+  EXPECT_EQ(XGetImage(dpy(), win, 0, 200, 10, 10, AllPlanes, ZPixmap), nullptr);
+
+  ASSERT_TRUE(card(win, 20, 20, 420, 250, 0.5));
+  const xf::CardSpec spec = button_spec(400, 230, 0.5);
+  int bw = 0, bh = 0;
+  const Pixels opaque = xf::render_card(spec, bw, bh);
+  const int m = xf::card_margin(spec);
+  const Pixels shown = read(win, 0, 0, W, on_screen);
+  ASSERT_EQ(shown.size(), static_cast<size_t>(W * on_screen));
+  int differing = 0;
+  for (int y = 0; y < on_screen; ++y)
+    for (int x = 0; x < W; ++x) {
+      const int j = x - 20 + m, k = y - 20 + m;
+      const uint32_t want = j >= 0 && j < bw && k >= 0 && k < bh
+                                ? opaque[static_cast<size_t>(k * bw + j)]
+                                : static_cast<uint32_t>(kGround);
+      const uint32_t got = shown[static_cast<size_t>(y * W + x)];
+      if (got != want && ++differing <= 5)
+        ADD_FAILURE() << x << "," << y << std::hex << ": " << got << " want " << want;
+    }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(CardDrawTest, CardWhollyOutsideCountsAsDrawn) {
   Pixmap p = pixmap(100, 60, kGround);
   for (int x : {-500, 300}) {
