@@ -1,0 +1,109 @@
+// Times the main window's full redraw (draw_all, which ends with the
+// retained capture) and the answer to a whole-window Expose from the
+// retained frame, on the display this build's layer opens, and what each
+// part of the redraw costs on its own. Prints figures and asserts nothing;
+// bench/README.md gives the commands and the results.
+//
+//   redraw_timing [--flat] [runs]
+//
+// --flat measures without the rounded design; otherwise the github-dark
+// theme, whose controls are cards. Caches are warm before the clock starts.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "design.h"
+#include "main_window.h"
+#include "quorvel.h"
+#include "retained.h"
+#include "themes.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs `work` `runs` times, each followed by a round trip, and prints the
+// median, lowest and highest time in milliseconds.
+void time_it(const char* what, int runs, const std::function<void()>& work) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    const Clock::time_point t0 = Clock::now();
+    work();
+    XSync(g_display, False);  // the server's (or GDI's) share counts too
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("%-44s median %8.3f ms  min %8.3f  max %8.3f  (%d runs)\n", what, ms[ms.size() / 2],
+              ms.front(), ms.back(), runs);
+}
+
+bool open_main_window() {
+  g_display = XOpenDisplay(nullptr);
+  if (!g_display) return false;
+  const int screen = PVXDefaultScreen(g_display);
+  g_window = XCreateSimpleWindow(g_display, PVXRootWindow(g_display, screen), 20, 20, 760, 560, 1,
+                                 PVXBlackPixel(g_display, screen), PVXWhitePixel(g_display, screen));
+  XSelectInput(g_display, g_window, ExposureMask);
+  XMapWindow(g_display, g_window);
+  XEvent ev;
+  do XNextEvent(g_display, &ev);
+  while (ev.type != Expose);
+  g_gc = PVXDefaultGC(g_display, screen);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool flat = argc > 1 && std::strcmp(argv[1], "--flat") == 0;
+  const int runs = std::max(1, argc > 1 + flat ? std::atoi(argv[1 + flat]) : 200);
+  if (!flat) pv_theme_active_ref() = g_theme = pv_find_theme("github-dark");
+  pv_apply_design(g_theme);
+  if (!open_main_window()) {
+    std::fputs("redraw_timing: cannot open display\n", stderr);
+    return 1;
+  }
+  SStyle_Manager styles(g_display, g_window, PVXDefaultScreen(g_display), g_gc);
+  g_styles = &styles;
+  add_main_styles(styles);
+  create_main_widgets();
+  g_view->set_text(mock_result().out);
+  // An Expose arms the retained frame; the first redraw fills the caches
+  // and captures the frame.
+  xf::retained_present(g_display, g_window, 0, 0, 760, 560);
+  draw_all();
+  XSync(g_display, False);
+
+  std::printf("%s design\n", flat ? "flat" : "rounded (github-dark)");
+  time_it("full redraw (draw_all)", runs, draw_all);
+  time_it("Expose answered from the retained frame", runs,
+          [] { xf::retained_present(g_display, g_window, 0, 0, 760, 560); });
+
+  std::puts("parts of the redraw, each alone (each with the round trip of the first row):");
+  const struct {
+    const char* what;
+    std::function<void()> draw;
+  } parts[] = {
+      {"  the round trip alone (XSync)", [] {}},
+      {"  clear the window", [] { XClearWindow(g_display, g_window); }},
+      {"  label \"Top N:\"", [] { g_top_label->draw(); }},
+      {"  hint label", [] { g_hint_label->draw(); }},
+      {"  entry", [] { g_top_entry->draw(); }},
+      {"  button \"Scan processes\"", [] { g_scan_button->draw(); }},
+      {"  button \"Run selftest\"", [] { g_selftest_button->draw(); }},
+      {"  button \"Show example data\"", [] { g_mock_button->draw(); }},
+      {"  check box", [] { g_trend_check->draw(); }},
+      {"  status label", [] { g_status_label->draw(); }},
+      {"  text view", [] { g_view->draw(); }},
+      {"  summary label", [] { g_summary_label->draw(); }},
+      {"  present (XFlush)", [] { XFlush(g_display); }},
+      {"  retained capture", [] { xf::retained_capture(g_display, g_window); }},
+  };
+  for (const auto& p : parts) time_it(p.what, runs, p.draw);
+  XCloseDisplay(g_display);
+  return 0;
+}
