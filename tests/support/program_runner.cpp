@@ -1,0 +1,206 @@
+#include "program_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// A hung program is killed after this long; Wine's slowest start is a few
+// seconds, so this only ever fires on a real hang.
+constexpr std::chrono::milliseconds kKillAfter(60000);
+// How long one look at the pipes may block: short, because callers of
+// collect_until also wait for things outside the pipes (pixels, files).
+constexpr int kSliceMs = 5;
+
+std::string env_or(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string(fallback);
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Reads whatever is available; returns false once the pipe is at EOF.
+bool drain(int fd, std::string& sink) {
+  char buf[65536];
+  for (int i = 0; i < 4096; ++i) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      sink.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) return false;
+    if (errno == EINTR) continue;
+    return true;  // EAGAIN: nothing more right now
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string resolve_program(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  std::stringstream dirs(env_or("PATH", "/usr/bin:/bin"));
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return name;
+}
+
+RunningProcess::RunningProcess(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& envp, const std::string& cwd) {
+  std::vector<char*> cargv, cenvp;
+  for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+  cargv.push_back(nullptr);
+  for (const auto& e : envp) cenvp.push_back(const_cast<char*>(e.c_str()));
+  cenvp.push_back(nullptr);
+
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    throw std::runtime_error("pipe failed");
+  }
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    setpgid(0, 0);
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull < 0 || dup2(devnull, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0)
+      _exit(125);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execve(cargv[0], cargv.data(), cenvp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  out_ = out[0];
+  err_ = err[0];
+  set_nonblocking(out_);
+  set_nonblocking(err_);
+}
+
+RunningProcess::~RunningProcess() {
+  if (!ended_) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(out_);
+  close(err_);
+}
+
+void RunningProcess::collect_once(int timeout_ms) {
+  // Closed pipes leave the set, so the poll still sleeps.
+  pollfd fds[2] = {{out_open_ ? out_ : -1, POLLIN, 0}, {err_open_ ? err_ : -1, POLLIN, 0}};
+  poll(fds, 2, timeout_ms);
+  if (out_open_) out_open_ = drain(out_, outcome_.out);
+  if (err_open_) err_open_ = drain(err_, outcome_.err);
+  // A helper the program left behind (Wine's server) may hold the pipes
+  // open; once the program itself is gone its output is complete.
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return;
+  ended_ = true;
+  if (out_open_) drain(out_, outcome_.out);
+  if (err_open_) drain(err_, outcome_.err);
+  out_open_ = err_open_ = false;
+  outcome_.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool RunningProcess::collect_until(const std::function<bool()>& done,
+                                   std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + limit;
+  for (long slice = 0; slice < 100000000 && !ended_; ++slice) {
+    if (done()) return true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    collect_once(static_cast<int>(left < kSliceMs ? left : kSliceMs));
+  }
+  return done();
+}
+
+bool RunningProcess::wait_exit(std::chrono::milliseconds limit) {
+  return collect_until([this] { return ended_; }, limit);
+}
+
+Outcome RunningProcess::finish(std::chrono::milliseconds limit) {
+  if (!wait_exit(limit)) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    ended_ = true;
+    drain(out_, outcome_.out);
+    drain(err_, outcome_.err);
+    outcome_.timed_out = true;
+    outcome_.code = -1;
+  }
+  return outcome_;
+}
+
+Sandbox::Sandbox() : home_(root_ / "home"), cwd_(root_ / "work") {
+  mkdir(home_.c_str(), 0700);
+  mkdir(cwd_.c_str(), 0700);
+}
+
+std::unique_ptr<RunningProcess> Sandbox::start(const std::vector<std::string>& args,
+                                               const std::vector<EnvVar>& env) const {
+  const char* bin = std::getenv("QUORVEL_BIN");
+  if (!bin || !*bin) throw std::runtime_error("QUORVEL_BIN is not set");
+  std::vector<std::string> argv;
+  if (under_runner()) argv.push_back(resolve_program(std::getenv("QUORVEL_RUNNER")));
+  argv.push_back(bin);
+  argv.insert(argv.end(), args.begin(), args.end());
+
+  std::vector<EnvVar> vars = {{"PATH", env_or("PATH", "/usr/bin:/bin")}, {"HOME", home_}};
+  // Wine's settings, and a sanitizer run's options (its leak suppressions
+  // among them), apply to the program as they do to the test.
+  for (const char* pass : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "ASAN_OPTIONS",
+                           "UBSAN_OPTIONS"})
+    if (const char* v = std::getenv(pass)) vars.push_back({pass, std::string(v)});
+  // The program's standard error is compared byte for byte, so the list of
+  // suppressions used stays out of it.
+  if (const char* v = std::getenv("LSAN_OPTIONS"))
+    vars.push_back({"LSAN_OPTIONS", std::string(v) + ":print_suppressions=0"});
+  if (under_runner()) {
+    // Wine's default prefix hangs off HOME; with a fresh HOME per run every
+    // start would build a new prefix, so keep the caller's.
+    if (!std::getenv("WINEPREFIX")) vars.push_back({"WINEPREFIX", env_or("HOME", "") + "/.wine"});
+    // Wine's desktop integration writes menu entries below HOME from a
+    // background process, racing with the removal of the run's HOME.
+    if (!std::getenv("WINEDLLOVERRIDES"))
+      vars.push_back({"WINEDLLOVERRIDES", std::string("winemenubuilder.exe=d")});
+  }
+  for (const auto& change : env) {
+    bool replaced = false;
+    for (auto& v : vars)
+      if (v.name == change.name) v.value = change.value, replaced = true;
+    if (!replaced) vars.push_back(change);
+  }
+  std::vector<std::string> envp;
+  for (const auto& v : vars)
+    if (v.value) envp.push_back(v.name + "=" + *v.value);
+  return std::make_unique<RunningProcess>(argv, envp, cwd_);
+}
+
+Outcome Sandbox::run(const std::vector<std::string>& args, const std::vector<EnvVar>& env) const {
+  return start(args, env)->finish(kKillAfter);
+}
+
+bool under_runner() {
+  const char* r = std::getenv("QUORVEL_RUNNER");
+  return r && *r;
+}
