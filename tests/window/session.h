@@ -1,0 +1,226 @@
+// One run of the program's window, driven step by step: the machinery
+// behind the case table (window_cases_test.cpp) and the timing runs
+// (timing_test.cpp). Every wait is bounded and ends as soon as what it waits
+// for has happened.
+#pragma once
+
+// gtest before Xlib (through x_session.h), which defines None as a macro.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "decoy.h"
+#include "program_runner.h"
+#include "x_session.h"
+
+namespace window {
+
+using std::chrono::milliseconds;
+
+inline const std::string kTitle = "quorvel - tovalune";
+
+// The widgets' places in the window, and points to click them at.
+inline const Rect kWhole{0, 0, 8192, 8192};  // cut to the window
+inline const Rect kTopLabel{20, 17, 115, 22};
+inline const Rect kEntry{145, 12, 595, 32};
+inline const Rect kCheck{545, 82, 195, 34};
+inline const Rect kStatus{20, 124, 720, 22};
+inline const Rect kView{20, 152, 720, 360};
+inline const Rect kSummary{20, 520, 720, 22};
+
+struct Point {
+  int x, y;
+};
+inline const Point kScanButton{100, 99}, kSelftestButton{260, 99}, kMockButton{435, 99};
+inline const Point kCheckBox{556, 99}, kEntryField{440, 28}, kInView{600, 300};
+inline const Point kViewStart{24, 158};  // before the first character of the report
+
+// What a stream must receive during a step.
+struct Text {
+  enum Kind {
+    Nothing,
+    Exact,
+    SameAsConsole,  // byte for byte what the console prints for `console`
+    LikeConsole,    // a report shaped like the console's for `console` (live numbers differ)
+  } kind = Nothing;
+  std::string exact;
+  std::vector<std::string> console;  // the console's arguments
+  // When set: the report holds the row of the case's first decoy, as the
+  // console prints it, with this trend text.
+  std::optional<std::string> decoy_trend;
+};
+
+Text nothing();
+Text exactly(std::string text);
+Text same_as_console(std::vector<std::string> args);
+Text like_console(std::vector<std::string> args);
+Text with_decoy_row(Text t, std::string trend);
+
+// A part of the window compared with an earlier frame of the same run.
+struct AreaCheck {
+  const char* name;
+  Rect rect;
+  bool changed;      // true: must differ; false: must be equal
+  int against = -1;  // -1 the frame before the step, -2 the launch frame, k the frame after step k
+};
+
+struct Area {
+  const char* name;
+  Rect rect;
+};
+inline const Area kWholeArea{"window", kWhole}, kEntryArea{"entry", kEntry},
+    kCheckArea{"check box", kCheck}, kStatusArea{"status", kStatus}, kViewArea{"view", kView},
+    kSummaryArea{"summary", kSummary};
+
+// The CSV log of the window mode, read after a step.
+struct LogCheck {
+  std::string path;  // relative to the program's working directory
+  int min_samples, max_samples;
+  bool shutdown;
+};
+
+// What the user (or the window manager, or the system) does in one step.
+struct Action {
+  enum Kind { Xdotool, Close, Signal, Cover, Resize, WaitForLog, WaitForExit };
+  Action() = default;
+  Action(Kind k, std::string w, std::vector<std::vector<std::string>> x = {})
+      : kind(k), what(std::move(w)), xdotool(std::move(x)) {}
+
+  Kind kind = Xdotool;
+  std::string what;
+  std::vector<std::vector<std::string>> xdotool;  // invocations; "%W" is the window id
+  int signal = 0;
+  Rect rect{0, 0, 0, 0};  // Cover: the covered part; Resize: the new size
+  LogCheck log{};         // WaitForLog: until it holds this many samples
+};
+
+struct Step {
+  Action action;
+  Text out, err;
+  std::optional<int> exit;  // unset: the program still runs afterwards
+  std::vector<AreaCheck> areas;
+  std::optional<LogCheck> log;
+  std::optional<bool> trend_cache;  // set: whether the trend cache exists afterwards
+  std::optional<std::string> png;   // set: this file holds exactly the last frame
+  std::vector<std::pair<std::string, std::string>> files;  // exact contents afterwards
+  // Set: the report area draws the rows of these two decoys (indexes into
+  // the case's decoys) alike right of the PID column.
+  std::optional<std::pair<size_t, size_t>> alike_rows;
+
+  Step& prints(Text t) { return out = std::move(t), *this; }
+  Step& complains(Text t) { return err = std::move(t), *this; }
+  Step& exits(int code) { return exit = code, *this; }
+  Step& changes(std::initializer_list<Area> list);
+  Step& keeps(std::initializer_list<Area> list);              // as before the step
+  Step& shows_launch(std::initializer_list<Area> list);       // as at launch
+  Step& shows_step(int k, std::initializer_list<Area> list);  // as after step k
+  Step& logs(LogCheck l) { return log = std::move(l), *this; }
+  Step& trend_cache_exists(bool e) { return trend_cache = e, *this; }
+  Step& screenshot(std::string path) { return png = std::move(path), *this; }
+  Step& draws_rows_alike(size_t a, size_t b) { return alike_rows.emplace(a, b), *this; }
+  Step& leaves_file(std::string path, std::string content) {
+    return files.emplace_back(std::move(path), std::move(content)), *this;
+  }
+};
+
+Step click(const char* what, Point p);
+Step drag(const char* what, Point from, Point to);
+// Presses the first button at `p`, clicks the third, releases the first.
+Step press_other_button_between(const char* what, Point p);
+Step key(const std::vector<std::string>& keys);
+Step type(const std::string& text);
+// Replaces the focused entry's text with `text` and presses Return.
+Step enter(const std::string& text);
+Step close_window();
+Step send_signal(int signal);
+Step cover(Rect part);
+Step resize(int width, int height);
+Step wait_for_log(LogCheck log);
+Step wait_for_exit();
+
+struct Launch {
+  bool window = true;  // false: the program ends before any window is mapped
+  Geometry geometry{20, 20, 760, 560, 1};
+  uint32_t background = 0xFFFFFF;
+  uint32_t text = 0x141414;   // the labels' text colour
+  bool like_default = false;  // the widgets sit where a default window has them
+  Text out = same_as_console({"--logic", "mock"});
+  Text err;
+  std::optional<int> exit;  // with window = false
+};
+
+struct Case {
+  Case(std::string n, std::vector<std::string> a, std::vector<EnvVar> e, Launch l,
+       std::vector<Step> s)
+      : name(std::move(n)),
+        args(std::move(a)),
+        env(std::move(e)),
+        launch(std::move(l)),
+        steps(std::move(s)) {}
+  Case& with_decoy(DecoyConfig d) { return decoys.push_back(std::move(d)), *this; }
+  Case& with_file(std::string path, std::string content) {
+    return files.emplace_back(std::move(path), std::move(content)), *this;
+  }
+  Case& not_through_wine(const char* reason) { return not_under_wine = reason, *this; }
+
+  std::string name;
+  std::vector<std::string> args;
+  std::vector<EnvVar> env;
+  Launch launch;
+  std::vector<Step> steps;
+  std::vector<DecoyConfig> decoys;                         // running while the case runs
+  std::vector<std::pair<std::string, std::string>> files;  // made in the working directory first
+  const char* not_under_wine = nullptr;  // set: why the case cannot run through Wine
+};
+
+// The private server and the idle processes every scan sees, for the
+// whole test program.
+XSession& session();
+
+// Runs one case; failures are reported through GoogleTest.
+class Run {
+ public:
+  explicit Run(const Case& c);
+  void run_all();  // launch and every step, stopping at the first fatal failure
+
+  const Frame& launch_frame() const { return launch_frame_; }
+
+ private:
+  void launch();
+  void step(size_t index);
+  std::string resolve(const Text& t) const;  // the expected text (exact kinds) or the console's
+  void check_text(const char* stream, const Text& t, const std::string& expected,
+                  const std::string& got) const;
+  bool complete(const Text& t, const std::string& expected, const std::string& got) const;
+  const Frame& reference(int against) const;
+  bool areas_hold(const Step& s, const Frame& f) const;
+  Frame settle(const std::function<bool(const Frame&)>& ready);
+  void perform(const Action& a);
+  void check_launch_frame();
+  void check_after(const Step& s, const std::string& out);
+  void check_alike_rows(size_t a, size_t b, const std::string& out);
+
+  const Case& case_;
+  Sandbox sandbox_;
+  std::vector<std::unique_ptr<Decoy>> decoys_;
+  std::unique_ptr<RunningProcess> proc_;
+  Window window_ = 0;
+  Geometry geometry_;
+  Frame launch_frame_, last_frame_;
+  std::vector<Frame> step_frames_;
+};
+
+// Names the case in GoogleTest's messages.
+void PrintTo(const Case& c, std::ostream* os);
+
+// The launch frame of a window started without options, made once.
+const Frame& default_launch_frame();
+
+}  // namespace window
