@@ -178,17 +178,20 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_KEYUP:
     case WM_SYSKEYUP: return on_key(hwnd, n, message, wparam, lparam);
     case WM_MOUSEMOVE: on_motion(hwnd, n, lparam); return 0;
-    case WM_LBUTTONDOWN: on_button(hwnd, n, true, Button1, wparam, lparam); return 0;
-    case WM_MBUTTONDOWN: on_button(hwnd, n, true, Button2, wparam, lparam); return 0;
-    case WM_RBUTTONDOWN: on_button(hwnd, n, true, Button3, wparam, lparam); return 0;
+    // The class asks for double clicks, and Windows then sends the second
+    // press of one as a double-click message. X knows no double clicks:
+    // every press is a ButtonPress, or two quick clicks would act as one.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: on_button(hwnd, n, true, Button1, wparam, lparam); return 0;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: on_button(hwnd, n, true, Button2, wparam, lparam); return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: on_button(hwnd, n, true, Button3, wparam, lparam); return 0;
     case WM_LBUTTONUP: on_button(hwnd, n, false, Button1, wparam, lparam); return 0;
     case WM_MBUTTONUP: on_button(hwnd, n, false, Button2, wparam, lparam); return 0;
     case WM_RBUTTONUP: on_button(hwnd, n, false, Button3, wparam, lparam); return 0;
     case WM_MOUSEWHEEL: on_wheel(hwnd, n, wparam, lparam); return 0;
-    default:
-      // Double clicks included: the class asks for them, so the second
-      // press of a double click produces no ButtonPress.
-      return DefWindowProcW(hwnd, message, wparam, lparam);
+    default: return DefWindowProcW(hwnd, message, wparam, lparam);
   }
 }
 

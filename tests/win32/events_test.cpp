@@ -74,14 +74,37 @@ TEST_F(EventsTest, PointerIsCapturedWhileAnyButtonIsDown) {
   EXPECT_EQ(drain().size(), 4u);
 }
 
-TEST_F(EventsTest, DoubleClickGivesNoSecondPress) {
-  post(WM_LBUTTONDOWN, MK_LBUTTON, at(3, 3));
-  post(WM_LBUTTONUP, 0, at(3, 3));
-  post(WM_LBUTTONDBLCLK, MK_LBUTTON, at(3, 3));
-  post(WM_LBUTTONUP, 0, at(3, 3));
-  std::vector<int> types;
-  for (const XEvent& e : drain()) types.push_back(e.type);
-  EXPECT_EQ(types, (std::vector<int>{ButtonPress, ButtonRelease, ButtonRelease}));
+// The second press of a double click comes as a double-click message; it
+// is a press all the same, so two quick clicks are two clicks.
+TEST_F(EventsTest, DoubleClickIsTwoPresses) {
+  const struct {
+    UINT down, dblclk, up;
+    WPARAM held;
+    unsigned button;
+  } buttons[] = {
+      {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, MK_LBUTTON, Button1},
+      {WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, WM_MBUTTONUP, MK_MBUTTON, Button2},
+      {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP, MK_RBUTTON, Button3},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.button);
+    post(b.down, b.held, at(3, 3));
+    post(b.up, 0, at(3, 3));
+    post(b.dblclk, b.held, at(3, 4));
+    post(b.up, 0, at(3, 4));
+    std::vector<int> types;
+    std::vector<unsigned> which;
+    std::vector<int> ys;
+    for (const XEvent& e : drain()) {
+      types.push_back(e.type);
+      which.push_back(e.xbutton.button);
+      ys.push_back(e.xbutton.y);
+    }
+    EXPECT_EQ(types, (std::vector<int>{ButtonPress, ButtonRelease, ButtonPress, ButtonRelease}));
+    EXPECT_EQ(which, std::vector<unsigned>(4, b.button));
+    EXPECT_EQ(ys, (std::vector<int>{3, 3, 4, 4}));
+    EXPECT_EQ(GetCapture(), nullptr) << "released with the last button";
+  }
 }
 
 TEST_F(EventsTest, StateIsSampledWhenTheMessageIsHandled) {
