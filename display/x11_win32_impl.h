@@ -1,6 +1,6 @@
-// The Win32 layer's own records and state, shared by its .cpp files only.
-// Nothing outside display/x11_win32_*.cpp includes this header, so the rest
-// of the program never sees a Win32 type.
+// The Win32 layer's own records and state, shared by its .cpp files.
+// Nothing else of the program includes this header, so it never sees a
+// Win32 type; the layer's tests read its state through it.
 #pragma once
 
 // <windows.h> comes first: a Win32 record has a member named ControlMask,
