@@ -2,6 +2,12 @@
 // their keysyms with Shift and Caps Lock applied, and the text of a press.
 #include "win32_test.h"
 
+// The recorded text of a key event, to give one a longer text than a US
+// layout types.
+#include "x11_win32_impl.h"
+
+#include <algorithm>
+
 namespace {
 
 class KeysTest : public LayerTest {
@@ -176,6 +182,27 @@ TEST_F(KeysTest, PressRecordsTheTypedText) {
   EXPECT_EQ(XLookupString(&events[0].xkey, one, 1, nullptr, nullptr), 1);
   EXPECT_EQ(std::string(one, 4), "Q---") << "one byte, no terminator";
   EXPECT_EQ(XLookupString(&events[0].xkey, nullptr, 8, nullptr, nullptr), 0);
+}
+
+// A US layout types one byte per key; the text of a key press may be
+// longer (any layout's character as UTF-8), and a buffer still gets no
+// more than it holds.
+TEST_F(KeysTest, LongerTextIsCutToTheBuffer) {
+  std::vector<XEvent> events = key(WM_KEYDOWN, 'E');
+  ASSERT_EQ(events.size(), 1u);
+  x11_win32::g_key_text[events[0].xkey.serial] = "\xE2\x82\xAC";  // the euro sign
+  for (int size : {1, 2, 3, 8}) {
+    SCOPED_TRACE(size);
+    char buffer[8] = {};
+    KeySym keysym = 0;
+    const int n = XLookupString(&events[0].xkey, buffer, size, &keysym, nullptr);
+    EXPECT_EQ(n, std::min(size, 3));
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), std::string("\xE2\x82\xAC", n));
+    EXPECT_EQ(keysym, XK_e);
+  }
+  char untouched = '-';
+  EXPECT_EQ(XLookupString(&events[0].xkey, &untouched, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(untouched, '-');
 }
 
 // Translated keys never reach DefWindowProc: Alt+F4 stays two key events.
