@@ -443,15 +443,30 @@ void Run::launch() {
   last_frame_ = launch_frame_;
   ASSERT_FALSE(launch_frame_.empty()) << "the window's pixels cannot be read\n"
                                       << outcome_text(*proc_);
-  EXPECT_EQ(session().geometry(window_), geometry_) << "position, size or border of the window";
-  int x = 0, y = 0;
-  EXPECT_TRUE(session().inside_origin(window_, x, y));
-  EXPECT_EQ(x, geometry_.x + geometry_.border);
-  EXPECT_EQ(y, geometry_.y + geometry_.border);
+  check_geometry();
+  if (!under_runner()) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(session().inside_origin(window_, x, y));
+    EXPECT_EQ(x, geometry_.x + geometry_.border);
+    EXPECT_EQ(y, geometry_.y + geometry_.border);
+  }
   check_launch_frame();
   check_text("output", l.out, want_out, proc_->outcome().out);
   check_text("error", l.err, want_err, proc_->outcome().err);
   EXPECT_FALSE(proc_->ended()) << outcome_text(*proc_);
+}
+
+// A Win32 window has no border and Wine places its client area inside the
+// frame it draws (24, 43 for the default window), so through Wine only the
+// size is the program's to keep.
+void Run::check_geometry() {
+  const Geometry g = session().geometry(window_);
+  if (under_runner()) {
+    EXPECT_EQ(g.width, geometry_.width) << "width of the window, " << g;
+    EXPECT_EQ(g.height, geometry_.height) << "height of the window, " << g;
+    return;
+  }
+  EXPECT_EQ(g, geometry_) << "position, size or border of the window";
 }
 
 void Run::check_launch_frame() {
@@ -545,7 +560,7 @@ void Run::step(size_t index) {
         EXPECT_EQ(d, 0) << "pixels of the " << a.name << " that differ from " << against;
       }
     }
-    EXPECT_EQ(session().geometry(window_), geometry_) << "position, size or border of the window";
+    check_geometry();
   }
   step_frames_.push_back(now);
   last_frame_ = now;

@@ -203,6 +203,7 @@ class Run {
   bool areas_hold(const Step& s, const Frame& f) const;
   Frame settle(const std::function<bool(const Frame&)>& ready);
   void perform(const Action& a);
+  void check_geometry();
   void check_launch_frame();
   void check_after(const Step& s, const std::string& out);
   void check_alike_rows(size_t a, size_t b, const std::string& out);

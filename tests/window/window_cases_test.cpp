@@ -15,9 +15,10 @@ namespace window {
 namespace {
 
 const char* const kBadTop = "quorvel: GUI top must be between 0 and 100 (empty = 10)\n";
-const char* const kNoSignalsUnderWine =
-    "the POSIX signal goes to Wine's loader process, and what follows is Wine's handling, not "
-    "the program's";
+// Wine turns SIGINT into the console's Ctrl+C, which reaches the C runtime's
+// handler; SIGTERM ends a Windows process without running any handler.
+const char* const kNoTermUnderWine =
+    "under Wine SIGTERM ends the process without running any handler";
 const char* const kCacheUnderWine =
     "the Windows build keeps its trend cache in /tmp/quorvel.cache, shared by every run";
 
@@ -89,7 +90,10 @@ std::vector<Case> cases() {
 
       // The test's screen is 1024 x 768.
       Case("fullscreen_ignores_geometry", {"--geometry", "400x300", "--fullscreen"}, {},
-           sized({0, 0, 1022, 766, 1}), {close_window().exits(0)}),
+           sized({0, 0, 1022, 766, 1}), {close_window().exits(0)})
+          .not_through_wine(
+              "under Wine the client area and frame of a fullscreen window overflow the screen, so "
+              "the X server cannot read the window back"),
 
       Case("theme_from_environment", {}, {{"PEVRA_THEME", "nord"}}, themed("nord"),
            {close_window().exits(0)}),
@@ -263,17 +267,15 @@ std::vector<Case> cases() {
                    .changes({kStatusArea})
                    .logs({"run.csv", 1, 1, false}),
                send_signal(SIGINT).exits(0).logs({"run.csv", 1, 1, true}),
-           })
-          .not_through_wine(kNoSignalsUnderWine),
+           }),
 
       Case("terminate_while_logging", {"--logging", "run.csv", "--interval", "30"}, {}, {},
            {send_signal(SIGTERM).exits(0).logs({"run.csv", 1, 1, true})})
-          .not_through_wine(kNoSignalsUnderWine),
+          .not_through_wine(kNoTermUnderWine),
 
       // Without the background services the signal keeps its default
       // effect: the process is killed, it does not exit.
-      Case("terminate_without_services", {}, {}, {}, {send_signal(SIGTERM).exits(-1)})
-          .not_through_wine(kNoSignalsUnderWine),
+      Case("terminate_without_services", {}, {}, {}, {send_signal(SIGTERM).exits(-1)}),
 
       Case("log_with_another_header_is_refused", {"--logging", "old.csv"}, {},
            refused(2,
