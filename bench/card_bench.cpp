@@ -10,8 +10,7 @@
 
 #include "card.h"
 #include "design.h"
-#include "pv_x11.h"
-#include "xvfb_server.h"
+#include "private_display.h"
 
 namespace {
 
@@ -51,12 +50,7 @@ struct Screen {
   Window window = 0;
 
   Screen() {
-    std::string error;
-    if (!server.start(error)) {
-      std::fprintf(stderr, "card_bench: %s\n", error.c_str());
-      return;
-    }
-    display = XOpenDisplay(server.name().c_str());
+    display = open_private_display(server, "card_bench");
     if (!display) return;
     int s = PVXDefaultScreen(display);
     window = XCreateSimpleWindow(display, PVXRootWindow(display, s), 0, 0, 760, 560, 0,

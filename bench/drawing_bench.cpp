@@ -6,7 +6,7 @@
 
 #include "caches.h"
 #include "styles.h"
-#include "xvfb_server.h"
+#include "private_display.h"
 
 namespace {
 
@@ -55,12 +55,7 @@ BENCHMARK(BM_FitText)->ArgName("no_cache")->Arg(0)->Arg(1);
 
 int main(int argc, char** argv) {
   XvfbServer server;
-  std::string error;
-  if (!server.start(error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  g_bench_display = XOpenDisplay(server.name().c_str());
+  g_bench_display = open_private_display(server, "drawing_bench");
   if (!g_bench_display) return 1;
   g_bench_font = XLoadQueryFont(g_bench_display, "-misc-fixed-medium-r-normal--13-*");
   if (!g_bench_font) return 1;

@@ -16,11 +16,8 @@
 #include <functional>
 #include <vector>
 
-#include "design.h"
-#include "main_window.h"
-#include "quorvel.h"
+#include "main_window_setup.h"
 #include "retained.h"
-#include "themes.h"
 
 namespace {
 
@@ -41,37 +38,17 @@ void time_it(const char* what, int runs, const std::function<void()>& work) {
               ms.front(), ms.back(), runs);
 }
 
-bool open_main_window() {
-  g_display = XOpenDisplay(nullptr);
-  if (!g_display) return false;
-  const int screen = PVXDefaultScreen(g_display);
-  g_window = XCreateSimpleWindow(g_display, PVXRootWindow(g_display, screen), 20, 20, 760, 560, 1,
-                                 PVXBlackPixel(g_display, screen), PVXWhitePixel(g_display, screen));
-  XSelectInput(g_display, g_window, ExposureMask);
-  XMapWindow(g_display, g_window);
-  XEvent ev;
-  do XNextEvent(g_display, &ev);
-  while (ev.type != Expose);
-  g_gc = PVXDefaultGC(g_display, screen);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool flat = argc > 1 && std::strcmp(argv[1], "--flat") == 0;
   const int runs = std::max(1, argc > 1 + flat ? std::atoi(argv[1 + flat]) : 200);
-  if (!flat) pv_theme_active_ref() = g_theme = pv_find_theme("github-dark");
-  pv_apply_design(g_theme);
-  if (!open_main_window()) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
     std::fputs("redraw_timing: cannot open display\n", stderr);
     return 1;
   }
-  SStyle_Manager styles(g_display, g_window, PVXDefaultScreen(g_display), g_gc);
-  g_styles = &styles;
-  add_main_styles(styles);
-  create_main_widgets();
-  g_view->set_text(mock_result().out);
+  const auto styles = show_main_widgets(display, flat);
   // An Expose arms the retained frame; the first redraw fills the caches
   // and captures the frame.
   xf::retained_present(g_display, g_window, 0, 0, 760, 560);
