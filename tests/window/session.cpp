@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "png_decode.h"
+#include "wait_until.h"
 #include "temp_dir.h"
 
 namespace window {
@@ -156,14 +157,6 @@ long inherited_soft_limit() {
   return static_cast<long>(rl.rlim_cur);
 }
 
-template <class Done>
-bool wait_until(Done done, milliseconds limit) {
-  for (Clock::time_point end = Clock::now() + limit; Clock::now() < end;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  return done();
-}
 
 // Text lines of the report area as bands of pixel rows that hold anything
 // but the area's background (its most common colour). A row is taller than

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "png_decode.h"
+#include "wait_until.h"
 #include "sampler_probe.h"
 #include "temp_dir.h"
 #include "x_test.h"
@@ -25,15 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Polls `done` every 10 ms for at most `limit`; true once it held.
-template <class Done>
-bool wait_until(Done done, milliseconds limit) {
-  for (Clock::time_point end = Clock::now() + limit; Clock::now() < end;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  return done();
-}
 
 // The events of the log's rows, in order, after checking the header and the
 // shape of every row: timestamp,quorvel,sample,COUNT or timestamp,quorvel,shutdown,
