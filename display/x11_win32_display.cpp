@@ -39,6 +39,14 @@ bool make_dib(DrawableImpl& d, int width, int height) {
   return true;
 }
 
+void free_buffer(DrawableImpl& d) {
+  if (d.hdc) DeleteDC(d.hdc);
+  if (d.bitmap) DeleteObject(d.bitmap);
+  d.hdc = nullptr;
+  d.bitmap = nullptr;
+  d.pixels = nullptr;
+}
+
 void fill_pixels(DrawableImpl& d, long long x0, long long y0, long long x1, long long y1,
                  unsigned long pixel) {
   if (!d.pixels) return;
@@ -109,12 +117,8 @@ int XCloseDisplay(Display*) {
   LayerLock lock(g_mu);
   for (auto& d : g_drawables) {
     if (d->hwnd) DestroyWindow(d->hwnd);
-    if (d->hdc) DeleteDC(d->hdc);
-    if (d->bitmap) DeleteObject(d->bitmap);
     d->hwnd = nullptr;
-    d->hdc = nullptr;
-    d->bitmap = nullptr;
-    d->pixels = nullptr;
+    free_buffer(*d);
   }
   g_drawables.clear();  // numbering restarts at 1
   for (auto& entry : g_fonts) DeleteObject(entry.second.hfont);

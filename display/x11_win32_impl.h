@@ -103,6 +103,9 @@ DrawableImpl* find_drawable(XID id);
 // A top-down 32-bit DIB section of width by height selected into a new
 // memory DC; false, with `d` unchanged, when GDI refuses.
 bool make_dib(DrawableImpl& d, int width, int height);
+// Deletes the DC and DIB section of `d` and clears its pointers to them;
+// harmless on a buffer freed already.
+void free_buffer(DrawableImpl& d);
 // Sets the pixels of [x0, x1) by [y0, y1), clipped to the buffer.
 void fill_pixels(DrawableImpl& d, long long x0, long long y0, long long x1, long long y1,
                  unsigned long pixel);

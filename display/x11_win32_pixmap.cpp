@@ -40,11 +40,7 @@ int XFreePixmap(Display*, Pixmap pixmap) {
   DrawableImpl* d = find_drawable(pixmap);
   if (!d || d->is_window || d->is_root) return 0;
   // The number stays allocated: drawing into it fails from now on.
-  if (d->hdc) DeleteDC(d->hdc);
-  if (d->bitmap) DeleteObject(d->bitmap);
-  d->hdc = nullptr;
-  d->bitmap = nullptr;
-  d->pixels = nullptr;
+  free_buffer(*d);
   d->width = 0;
   d->height = 0;
   return 1;

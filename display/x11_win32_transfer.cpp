@@ -29,8 +29,7 @@ int put_clipped(DrawableImpl& d, const _XGC& gc, XImage* image, int src_x, int s
     BitBlt(d.hdc, dest_x, dest_y, static_cast<int>(width), static_cast<int>(height), temporary.hdc,
            0, 0, SRCCOPY);
   }
-  DeleteDC(temporary.hdc);
-  DeleteObject(temporary.bitmap);
+  free_buffer(temporary);
   return 1;
 }
 

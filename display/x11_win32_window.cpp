@@ -13,11 +13,6 @@ static SIZE outer_size(int width, int height) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
-static void release_buffer(DrawableImpl& d) {
-  DeleteDC(d.hdc);
-  DeleteObject(d.bitmap);
-}
-
 void resize_dib(DrawableImpl& d, int width, int height) {
   if (width <= 0 || height <= 0 || (width == d.width && height == d.height)) return;
   DrawableImpl fresh;
@@ -28,7 +23,7 @@ void resize_dib(DrawableImpl& d, int width, int height) {
     for (int y = 0; y < rows; ++y)
       std::copy_n(d.pixels + y * d.width, columns, fresh.pixels + y * width);
   }
-  release_buffer(d);
+  free_buffer(d);
   d.hdc = fresh.hdc;
   d.bitmap = fresh.bitmap;
   d.pixels = fresh.pixels;
@@ -57,7 +52,7 @@ Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int 
   d->hwnd = CreateWindowExW(0, kWindowClass, L"Pevra", kStyle, x, y, outer.cx, outer.cy, nullptr,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!d->hwnd) {
-    release_buffer(*d);
+    free_buffer(*d);
     return 0;
   }
   // Until the number is stored, wnd_proc treats the window as unregistered.
