@@ -5,7 +5,7 @@
 namespace x11_win32 {
 
 unsigned long g_serial = 0;
-std::unordered_map<unsigned long, std::string> g_key_text;
+std::unordered_map<unsigned long, KeyRecord> g_key_records;
 
 void enqueue(XEvent& event) {
   event.xany.serial = ++g_serial;  // used up even when the event is dropped

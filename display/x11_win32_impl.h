@@ -92,11 +92,15 @@ extern std::map<Font, FontImpl> g_fonts;
 extern std::map<std::string, Atom> g_atoms;
 extern std::map<Atom, std::string> g_atom_names;
 extern Atom g_next_atom;
-// Text (under the serial) and keysym (under serial + 0x80000000) of key events.
-extern std::unordered_map<unsigned long, std::string> g_key_text;
+// What the window procedure saw of a key event: the text it types as UTF-8
+// (empty for releases and keys that type nothing) and its keysym.
+struct KeyRecord {
+  std::string text;
+  KeySym keysym;
+};
+// Key events by serial.
+extern std::unordered_map<unsigned long, KeyRecord> g_key_records;
 extern unsigned long g_serial;
-
-const unsigned long kKeysymSlot = 0x80000000UL;
 
 // Drawable table. Null for 0 and numbers beyond the table. Lock held.
 DrawableImpl* find_drawable(XID id);

@@ -61,9 +61,7 @@ static LRESULT on_key(HWND hwnd, Window n, UINT message, WPARAM wparam, LPARAM l
   fill_input(ev.xkey, press ? KeyPress : KeyRelease, n, at, POINT{0, 0});
   ev.xkey.keycode = static_cast<unsigned>(wparam);
   enqueue(ev);
-  const unsigned long s = ev.xkey.serial;
-  if (press) g_key_text[s] = typed_text(wparam, lparam);
-  g_key_text[s + kKeysymSlot] = std::to_string(keysym);
+  g_key_records[ev.xkey.serial] = KeyRecord{press ? typed_text(wparam, lparam) : "", keysym};
   // Not passed on: Alt and F10 must not open the window menu, nor Alt+F4
   // close the window behind the application's back.
   return 0;
