@@ -55,18 +55,36 @@ ArcEnds arc_points(int x, int y, unsigned width, unsigned height, int angle1, in
   return ends;
 }
 
-// GDI's arc calls run counter-clockwise from their first point to their
-// second; a negative extent runs clockwise from angle1, so the ends swap.
+bool full_turn(int angle2) { return angle2 >= kFullTurn || angle2 <= -kFullTurn; }
+
+// An arc, pie or chord through `call`: a full turn or more is the whole
+// ellipse, and no extent draws nothing, since GDI would take its equal ends
+// for the whole ellipse. GDI's arc calls run counter-clockwise from their
+// first point to their second; a negative extent runs clockwise from
+// angle1, so the ends swap.
 template <typename Call>
 void arc_call(Call call, HDC hdc, int x, int y, unsigned width, unsigned height, int angle1,
               int angle2) {
+  const int right = static_cast<int>(x + width + 1), bottom = static_cast<int>(y + height + 1);
+  if (full_turn(angle2)) {
+    Ellipse(hdc, x, y, right, bottom);
+    return;
+  }
+  if (angle2 == 0) return;
   const ArcEnds e = arc_points(x, y, width, height, angle1, angle2);
   const POINT first = angle2 >= 0 ? e.start : e.end, second = angle2 >= 0 ? e.end : e.start;
-  call(hdc, x, y, static_cast<int>(x + width + 1), static_cast<int>(y + height + 1), first.x,
-       first.y, second.x, second.y);
+  call(hdc, x, y, right, bottom, first.x, first.y, second.x, second.y);
 }
 
-bool full_turn(int angle2) { return angle2 >= kFullTurn || angle2 <= -kFullTurn; }
+// X's outline covers width + 1 by height + 1 pixels; GDI's covers the box.
+void outline_rectangle(HDC hdc, int x, int y, unsigned width, unsigned height) {
+  Rectangle(hdc, x, y, static_cast<int>(x + width + 1), static_cast<int>(y + height + 1));
+}
+
+void fill_rectangle(HDC hdc, HBRUSH brush, int x, int y, unsigned width, unsigned height) {
+  const RECT r = {x, y, static_cast<LONG>(x + width), static_cast<LONG>(y + height)};
+  FillRect(hdc, &r, brush);
+}
 
 }  // namespace
 
@@ -82,9 +100,14 @@ int XDrawPoint(Display*, Drawable d, GC gc, int x, int y) {
   });
 }
 
-int XDrawPoints(Display* display, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
-  if (points && npoints > 0)
-    for (const POINT& p : absolute(points, npoints, mode)) XDrawPoint(display, d, gc, p.x, p.y);
+// The lists below draw their elements in order under one application of
+// the GC, and report success whether or not the drawable is there.
+int XDrawPoints(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
+  if (!points || npoints <= 0) return 1;
+  const std::vector<POINT> pts = absolute(points, npoints, mode);
+  with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
+    for (const POINT& p : pts) SetPixelV(hdc, p.x, p.y, colorref(g.foreground));
+  });
   return 1;
 }
 
@@ -107,51 +130,51 @@ int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mod
 
 int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
                    unsigned int height) {
-  // X's outline covers width + 1 by height + 1 pixels; GDI's covers the box.
   return with_gc(d, gc, true, [&](HDC hdc, const _XGC&, const Applied&) {
-    Rectangle(hdc, x, y, static_cast<int>(x + width + 1), static_cast<int>(y + height + 1));
+    outline_rectangle(hdc, x, y, width, height);
   });
 }
 
-int XDrawRectangles(Display* display, Drawable d, GC gc, XRectangle* rectangles, int nrectangles) {
-  for (int i = 0; rectangles && i < nrectangles; ++i)
-    XDrawRectangle(display, d, gc, rectangles[i].x, rectangles[i].y, rectangles[i].width,
-                   rectangles[i].height);
+int XDrawRectangles(Display*, Drawable d, GC gc, XRectangle* rectangles, int nrectangles) {
+  if (!rectangles || nrectangles <= 0) return 1;
+  with_gc(d, gc, true, [&](HDC hdc, const _XGC&, const Applied&) {
+    for (int i = 0; i < nrectangles; ++i) {
+      const XRectangle& r = rectangles[i];
+      outline_rectangle(hdc, r.x, r.y, r.width, r.height);
+    }
+  });
   return 1;
 }
 
 int XFillRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
                    unsigned int height) {
   return with_gc(d, gc, false, [&](HDC hdc, const _XGC&, const Applied& applied) {
-    const RECT r = {x, y, static_cast<LONG>(x + width), static_cast<LONG>(y + height)};
-    FillRect(hdc, &r, applied.brush);
+    fill_rectangle(hdc, applied.brush, x, y, width, height);
   });
 }
 
-int XFillRectangles(Display* display, Drawable d, GC gc, XRectangle* rectangles, int nrectangles) {
-  for (int i = 0; rectangles && i < nrectangles; ++i)
-    XFillRectangle(display, d, gc, rectangles[i].x, rectangles[i].y, rectangles[i].width,
-                   rectangles[i].height);
+int XFillRectangles(Display*, Drawable d, GC gc, XRectangle* rectangles, int nrectangles) {
+  if (!rectangles || nrectangles <= 0) return 1;
+  with_gc(d, gc, false, [&](HDC hdc, const _XGC&, const Applied& applied) {
+    for (int i = 0; i < nrectangles; ++i) {
+      const XRectangle& r = rectangles[i];
+      fill_rectangle(hdc, applied.brush, r.x, r.y, r.width, r.height);
+    }
+  });
   return 1;
 }
 
 int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
   return with_gc(d, gc, true, [&](HDC hdc, const _XGC&, const Applied&) {
-    if (full_turn(angle2))
-      Ellipse(hdc, x, y, static_cast<int>(x + width + 1), static_cast<int>(y + height + 1));
-    else if (angle2 != 0)  // GDI would take equal ends for the whole ellipse
-      arc_call(Arc, hdc, x, y, width, height, angle1, angle2);
+    arc_call(Arc, hdc, x, y, width, height, angle1, angle2);
   });
 }
 
 int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
   return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
-    if (full_turn(angle2))
-      Ellipse(hdc, x, y, static_cast<int>(x + width + 1), static_cast<int>(y + height + 1));
-    else if (angle2 != 0)
-      arc_call(g.arc_mode != ArcChord ? Pie : Chord, hdc, x, y, width, height, angle1, angle2);
+    arc_call(g.arc_mode != ArcChord ? Pie : Chord, hdc, x, y, width, height, angle1, angle2);
   });
 }
 
