@@ -60,10 +60,9 @@ long wait_child(const Child& child) {
   return GetExitCodeProcess(child.watch, &code) ? static_cast<long>(code) : -1;
 }
 
-void release_child(Child& child, bool owned) {
+void release_child(Child& child) {
   end_input(child);
   if (child.watch) CloseHandle(child.watch);
-  if (owned && child.process) CloseHandle(child.process);
   child = Child{};
 }
 

@@ -18,7 +18,7 @@ Child start_child(const std::string& args);
 void end_input(Child& child);
 // Waits (bounded) for the child to end and returns its exit code, or -1.
 long wait_child(const Child& child);
-// Closes what the test still holds; the process handle only if `owned`.
-void release_child(Child& child, bool owned);
+// Closes the test's own handles; `process` is left to whoever was given it.
+void release_child(Child& child);
 // Runs the helper with `args` to its end and returns its standard output.
 std::string child_output(const std::string& args);

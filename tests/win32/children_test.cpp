@@ -25,7 +25,7 @@ class ChildrenTest : public ::testing::Test {
     // the handles it was given.
     for (Child& c : children_) {
       if (c.watch && WaitForSingleObject(c.watch, 0) == WAIT_TIMEOUT) TerminateProcess(c.watch, 9);
-      release_child(c, false);
+      release_child(c);
     }
   }
   Child& start(const std::string& args) {
