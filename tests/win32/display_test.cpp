@@ -113,8 +113,7 @@ TEST_F(DisplayTest, MapAndFlushPresentTheBuffer) {
   ASSERT_EQ(XMapWindow(dpy(), w), 1);
   HDC dc = GetDC(hwnd);
   EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 255)) << "mapping shows the buffer at once";
-  GC red = XCreateGC(dpy(), w, 0, nullptr);
-  XSetForeground(dpy(), red, 0xFF0000);
+  GC red = ink(0xFF0000);
   XFillRectangle(dpy(), w, red, 0, 0, 16, 16);
   EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 255)) << "drawing reaches only the buffer";
   XFlush(dpy());

@@ -2,12 +2,7 @@
 // white with the default GC unless a case says otherwise.
 #include "win32_test.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 namespace {
-
-using Art = std::vector<std::string>;
 
 class DrawTest : public LayerTest {
  protected:
@@ -16,12 +11,6 @@ class DrawTest : public LayerTest {
     w_ = window(48, 48);
   }
   void clear() { XClearWindow(dpy(), w_); }
-  // A GC of our own with the given foreground.
-  GC ink(unsigned long foreground) {
-    GC g = XCreateGC(dpy(), w_, 0, nullptr);
-    XSetForeground(dpy(), g, foreground);
-    return g;
-  }
   Window w_ = 0;
 };
 

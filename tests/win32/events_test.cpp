@@ -3,17 +3,11 @@
 
 namespace {
 
-class EventsTest : public LayerTest {
+class EventsTest : public HwndTest {
  protected:
   void SetUp() override {
-    LayerTest::SetUp();
-    w_ = window(64, 48);
-    hwnd_ = hwnd_of(w_);
-    ASSERT_NE(hwnd_, nullptr);
-  }
-
-  void post(UINT message, WPARAM wparam, LPARAM lparam) {
-    ASSERT_TRUE(PostMessageW(hwnd_, message, wparam, lparam));
+    HwndTest::SetUp();
+    open_window(64, 48);
   }
 
   static LPARAM at(int x, int y) {
@@ -26,9 +20,6 @@ class EventsTest : public LayerTest {
     ClientToScreen(hwnd_, &p);
     return p;
   }
-
-  Window w_ = 0;
-  HWND hwnd_ = nullptr;
 };
 
 TEST_F(EventsTest, ButtonsCarryTheirNumberAndPosition) {

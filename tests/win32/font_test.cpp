@@ -11,8 +11,6 @@
 
 namespace {
 
-using Art = std::vector<std::string>;
-
 struct Asked {
   std::wstring face;
   LONG height, weight;
@@ -227,40 +225,30 @@ class TextTest : public FontTest {
     font_ = load("fixed");
     ASSERT_NE(font_, nullptr);
     w_ = window(120, 40);
-    g_ = XCreateGC(dpy(), w_, 0, nullptr);
+    g_ = ink(kRed);
     XSetFont(dpy(), g_, font_->fid);
-    XSetForeground(dpy(), g_, kRed);
     XSetBackground(dpy(), g_, kGreen);
   }
   // Rows and columns of every pixel that is no longer white.
   struct Ink {
     int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1, pixels = 0;
   };
-  Ink ink(Drawable d) {
+  Ink inked(Drawable d) {
     Ink k;
-    XImage* image = XGetImage(dpy(), d, 0, 0, 120, 40, AllPlanes, ZPixmap);
-    for (int y = 0; image && y < 40; ++y)
-      for (int x = 0; x < 120; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        if (p == kWhite) continue;
-        EXPECT_NE(p, kGreen) << "the background is never painted, at " << x << ", " << y;
-        k.top = std::min(k.top, y);
-        k.bottom = std::max(k.bottom, y);
-        k.left = std::min(k.left, x);
-        k.right = std::max(k.right, x);
-        ++k.pixels;
-      }
-    XDestroyImage(image);
+    const std::vector<unsigned long> all = all_pixels(d);
+    for (size_t i = 0; i < all.size(); ++i) {
+      const int x = static_cast<int>(i % 120), y = static_cast<int>(i / 120);
+      if (all[i] == kWhite) continue;
+      EXPECT_NE(all[i], kGreen) << "the background is never painted, at " << x << ", " << y;
+      k.top = std::min(k.top, y);
+      k.bottom = std::max(k.bottom, y);
+      k.left = std::min(k.left, x);
+      k.right = std::max(k.right, x);
+      ++k.pixels;
+    }
     return k;
   }
-  std::vector<unsigned long> all_pixels(Drawable d) {
-    std::vector<unsigned long> out;
-    XImage* image = XGetImage(dpy(), d, 0, 0, 120, 40, AllPlanes, ZPixmap);
-    for (int y = 0; image && y < 40; ++y)
-      for (int x = 0; x < 120; ++x) out.push_back(XGetPixel(image, x, y));
-    XDestroyImage(image);
-    return out;
-  }
+  std::vector<unsigned long> all_pixels(Drawable d) { return pixels(d, 0, 0, 120, 40); }
   static constexpr unsigned long kRed = 0xFF0000, kGreen = 0x00FF00;
   XFontStruct* font_ = nullptr;
   Window w_ = 0;
@@ -269,7 +257,7 @@ class TextTest : public FontTest {
 
 TEST_F(TextTest, StringSitsOnItsBaselineInTheForeground) {
   ASSERT_EQ(XDrawString(dpy(), w_, g_, 10, 25, "MMM", 3), 1);
-  const Ink k = ink(w_);
+  const Ink k = inked(w_);
   ASSERT_GT(k.pixels, 0);
   EXPECT_LT(k.bottom, 25) << "an M ends above its baseline";
   EXPECT_GE(k.top, 25 - font_->ascent);
@@ -279,14 +267,14 @@ TEST_F(TextTest, StringSitsOnItsBaselineInTheForeground) {
 
   XClearWindow(dpy(), w_);
   XDrawString(dpy(), w_, g_, 10, 25, "___", 3);
-  EXPECT_GE(ink(w_).bottom, 25) << "an underscore hangs below it";
+  EXPECT_GE(inked(w_).bottom, 25) << "an underscore hangs below it";
 }
 
 TEST_F(TextTest, ImageStringDrawsTheSameWithoutABox) {
   const Window other = window(120, 40);
   ASSERT_EQ(XDrawString(dpy(), w_, g_, 5, 20, "Scan processes", 14), 1);
   ASSERT_EQ(XDrawImageString(dpy(), other, g_, 5, 20, "Scan processes", 14), 1);
-  EXPECT_GT(ink(other).pixels, 0);
+  EXPECT_GT(inked(other).pixels, 0);
   EXPECT_EQ(all_pixels(other), all_pixels(w_));
 }
 
@@ -305,7 +293,7 @@ TEST_F(TextTest, TextIsUtf8UpToItsLengthOrAZeroByte) {
   XClearWindow(dpy(), other);
   XDrawString(dpy(), w_, g_, 5, 20, "\xC3\xA9", 2);  // é
   XDrawString(dpy(), other, g_, 5, 20, "e", 1);
-  EXPECT_GT(ink(w_).pixels, 0);
+  EXPECT_GT(inked(w_).pixels, 0);
   EXPECT_NE(all_pixels(w_), all_pixels(other)) << "two bytes, one accented letter";
   EXPECT_EQ(XDrawString(dpy(), w_, g_, 5, 20, "", 0), 1);
 }
@@ -315,7 +303,7 @@ TEST_F(TextTest, NothingIsDrawnWithoutAStringOrADrawable) {
   EXPECT_EQ(XDrawImageString(dpy(), w_, g_, 5, 20, nullptr, 3), 0);
   EXPECT_EQ(XDrawString(dpy(), 99, g_, 5, 20, "abc", 3), 0);
   EXPECT_EQ(XDrawImageString(dpy(), 0, g_, 5, 20, "abc", 3), 0);
-  EXPECT_EQ(ink(w_).pixels, 0);
+  EXPECT_EQ(inked(w_).pixels, 0);
   EXPECT_EQ(XDrawString(dpy(), w_, nullptr, 5, 20, "abc", 3), 1) << "the default GC";
   EXPECT_GT(count(w_, kBlack), 0);
 }
@@ -324,7 +312,7 @@ TEST_F(TextTest, TextIsClippedLikeEveryPrimitive) {
   XRectangle left_half = {0, 0, 60, 40};
   XSetClipRectangles(dpy(), g_, 0, 0, &left_half, 1, Unsorted);
   XDrawString(dpy(), w_, g_, 40, 25, "MMMMMMMM", 8);
-  const Ink k = ink(w_);
+  const Ink k = inked(w_);
   ASSERT_GT(k.pixels, 0);
   EXPECT_LT(k.right, 60);
 }

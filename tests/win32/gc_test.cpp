@@ -4,8 +4,6 @@
 
 namespace {
 
-using Art = std::vector<std::string>;
-
 class GcTest : public LayerTest {
  protected:
   void SetUp() override {
@@ -119,8 +117,7 @@ TEST_F(GcTest, ClipRectanglesLimitEveryPrimitive) {
 // Any drawable serves as a clip mask: its non-zero pixels let drawing through.
 TEST_F(GcTest, ClipMaskLetsThroughItsNonZeroPixels) {
   const Window mask = window(4, 3, kBlack);
-  GC white = XCreateGC(dpy(), mask, 0, nullptr);
-  XSetForeground(dpy(), white, 0x000001);
+  GC white = ink(0x000001);
   XDrawLine(dpy(), mask, white, 0, 0, 2, 0);
   XDrawPoint(dpy(), mask, white, 3, 2);
   XDrawPoint(dpy(), mask, white, 1, 2);

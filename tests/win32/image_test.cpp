@@ -9,8 +9,6 @@
 
 namespace {
 
-using Art = std::vector<std::string>;
-
 // An image over new memory from the C allocator, as XDestroyImage wants.
 XImage* make_image(unsigned depth, unsigned width, unsigned height, int bytes_per_line = 0,
                    int bitmap_pad = 0) {
@@ -118,17 +116,13 @@ class TransferTest : public LayerTest {
     return image;
   }
   // Every pixel of the window: "." for white, else the pixel in hex.
-  std::vector<std::string> dump() {
-    std::vector<std::string> rows;
-    for (int y = 0; y < 4; ++y) {
-      std::string row;
-      for (int x = 0; x < 6; ++x) {
-        const unsigned long p = pixel(w_, x, y);
-        char cell[16];
-        std::snprintf(cell, sizeof cell, p == kWhite ? " ." : " %lx", p);
-        row += cell;
-      }
-      rows.push_back(row);
+  Art dump() {
+    Art rows(4);
+    const std::vector<unsigned long> all = pixels(w_, 0, 0, 6, 4);
+    for (size_t i = 0; i < all.size(); ++i) {
+      char cell[16];
+      std::snprintf(cell, sizeof cell, all[i] == kWhite ? " ." : " %lx", all[i]);
+      rows[i / 6] += cell;
     }
     return rows;
   }
@@ -187,8 +181,7 @@ TEST_F(TransferTest, DepthOneImagesPutTheirBitValues) {
   XImage* bits = make_image(1, 3, 1);
   XPutPixel(bits, 0, 0, 1);
   XPutPixel(bits, 2, 0, 1);
-  GC g = XCreateGC(dpy(), w_, 0, nullptr);
-  XSetForeground(dpy(), g, 0xFF0000);
+  GC g = ink(0xFF0000);
   XSetBackground(dpy(), g, 0x00FF00);
   ASSERT_EQ(XPutImage(dpy(), w_, g, bits, 0, 0, 0, 0, 3, 1), 1);
   EXPECT_EQ(dump()[0], " 1 0 1 . . .");

@@ -2,8 +2,6 @@
 // names of keysyms both ways.
 #include "win32_test.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
 namespace {

@@ -4,17 +4,7 @@
 
 namespace {
 
-using Art = std::vector<std::string>;
-
-class PixmapTest : public LayerTest {
- protected:
-  // A GC of our own with the given foreground.
-  GC ink(unsigned long foreground) {
-    GC g = XCreateGC(dpy(), 1, 0, nullptr);
-    XSetForeground(dpy(), g, foreground);
-    return g;
-  }
-};
+using PixmapTest = LayerTest;
 
 TEST_F(PixmapTest, NewPixmapIsZeroWithItsSizeAndDepth) {
   for (unsigned depth : {1u, 24u, 32u}) {

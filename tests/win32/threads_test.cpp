@@ -7,13 +7,11 @@
 
 namespace {
 
-class ThreadsTest : public LayerTest {
+class ThreadsTest : public HwndTest {
  protected:
   void SetUp() override {
-    LayerTest::SetUp();
-    w_ = window(160, 32);
-    hwnd_ = hwnd_of(w_);
-    ASSERT_NE(hwnd_, nullptr);
+    HwndTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(open_window(160, 32));
     ASSERT_EQ(XMapWindow(dpy(), w_), 1);
     drain();
   }
@@ -36,8 +34,6 @@ class ThreadsTest : public LayerTest {
     Sleep(20);
   }
 
-  Window w_ = 0;
-  HWND hwnd_ = nullptr;
   std::atomic<bool> waiting_{false};
 };
 
@@ -49,8 +45,7 @@ TEST_F(ThreadsTest, LockHolderDrawsWhileTheEventThreadWaits) {
       until_waiting();
       XLockDisplay(dpy());
       XLockDisplay(dpy());  // nested, as a screenshot under the sampler's lock is
-      GC g = XCreateGC(dpy(), w_, 0, nullptr);
-      XSetForeground(dpy(), g, colours[i]);
+      GC g = ink(colours[i]);
       XFillRectangle(dpy(), w_, g, 0, 0, 160, 32);
       XImage* image = XGetImage(dpy(), w_, 0, 0, 32, 32, AllPlanes, ZPixmap);
       seen.push_back(image ? XGetPixel(image, 31, 31) : 0);

@@ -1,11 +1,20 @@
 #include "win32_test.h"
 
+// The class the layer registers its windows under.
+#include "x11_win32_impl.h"
+
 void LayerTest::SetUp() {
   display_ = XOpenDisplay(nullptr);
   ASSERT_NE(display_, nullptr);
 }
 
 void LayerTest::TearDown() { XCloseDisplay(display_); }
+
+GC LayerTest::ink(unsigned long foreground) {
+  GC g = XCreateGC(display_, 1, 0, nullptr);
+  XSetForeground(display_, g, foreground);
+  return g;
+}
 
 Window LayerTest::window(int width, int height, unsigned long background) {
   Window w = XCreateSimpleWindow(display_, 1, 0, 0, static_cast<unsigned>(width),
@@ -24,7 +33,7 @@ HWND LayerTest::hwnd_of(Window w) {
       [](HWND hwnd, LPARAM p) -> BOOL {
         auto* s = reinterpret_cast<Search*>(p);
         wchar_t name[32];
-        if (GetClassNameW(hwnd, name, 32) && std::wstring(name) == L"PevraXWin32" &&
+        if (GetClassNameW(hwnd, name, 32) && std::wstring(name) == x11_win32::kWindowClass &&
             static_cast<Window>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) == s->w) {
           s->found = hwnd;
           return FALSE;
@@ -35,43 +44,45 @@ HWND LayerTest::hwnd_of(Window w) {
   return search.found;
 }
 
-unsigned long LayerTest::pixel(Drawable d, int x, int y) {
-  XImage* image = XGetImage(display_, d, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) {
-    ADD_FAILURE() << "no image of drawable " << d;
-    return 0xDEADBEEF;
-  }
-  unsigned long p = XGetPixel(image, 0, 0);
-  XDestroyImage(image);
-  return p;
-}
-
-std::vector<std::string> LayerTest::art(Drawable d, int x, int y, int width, int height,
-                                        unsigned long ink) {
-  std::vector<std::string> rows;
+std::vector<unsigned long> LayerTest::pixels(Drawable d, int x, int y, int width, int height) {
+  std::vector<unsigned long> out;
   XImage* image = XGetImage(display_, d, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) {
     ADD_FAILURE() << "no image of drawable " << d;
-    return rows;
+    return out;
   }
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) out.push_back(XGetPixel(image, i, j));
+  XDestroyImage(image);
+  return out;
+}
+
+unsigned long LayerTest::pixel(Drawable d, int x, int y) {
+  const std::vector<unsigned long> p = pixels(d, x, y, 1, 1);
+  return p.empty() ? 0xDEADBEEF : p[0];
+}
+
+Art LayerTest::art(Drawable d, int x, int y, int width, int height, unsigned long colour) {
+  Art rows;
+  const std::vector<unsigned long> p = pixels(d, x, y, width, height);
+  if (p.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return rows;
+  auto next = p.begin();
   for (int j = 0; j < height; ++j) {
     std::string row;
-    for (int i = 0; i < width; ++i) row += XGetPixel(image, i, j) == ink ? '#' : '.';
+    for (int i = 0; i < width; ++i) row += *next++ == colour ? '#' : '.';
     rows.push_back(row);
   }
-  XDestroyImage(image);
   return rows;
 }
 
-int LayerTest::count(Drawable d, unsigned long ink) {
+int LayerTest::count(Drawable d, unsigned long colour) {
   unsigned width = 0, height = 0;
   if (!XGetGeometry(display_, d, nullptr, nullptr, nullptr, &width, &height, nullptr, nullptr))
     return -1;
   int n = 0;
-  for (const std::string& row :
-       art(d, 0, 0, static_cast<int>(width), static_cast<int>(height), ink))
-    for (char c : row) n += c == '#';
+  for (unsigned long p : pixels(d, 0, 0, static_cast<int>(width), static_cast<int>(height)))
+    n += p == colour;
   return n;
 }
 
@@ -83,6 +94,16 @@ std::vector<XEvent> LayerTest::drain() {
     events.push_back(ev);
   }
   return events;
+}
+
+void HwndTest::open_window(int width, int height) {
+  w_ = window(width, height);
+  hwnd_ = hwnd_of(w_);
+  ASSERT_NE(hwnd_, nullptr);
+}
+
+void HwndTest::post(UINT message, WPARAM wparam, LPARAM lparam) {
+  ASSERT_TRUE(PostMessageW(hwnd_, message, wparam, lparam));
 }
 
 KeyState::KeyState(std::vector<int> down, std::vector<int> toggled) {

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// Rows of a back buffer as LayerTest::art draws them.
+using Art = std::vector<std::string>;
+
 class LayerTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -21,6 +24,8 @@ class LayerTest : public ::testing::Test {
 
   Display* dpy() const { return display_; }
   GC gc() const { return PVXDefaultGC(display_, 0); }
+  // A GC of our own with the given foreground; the display's close frees it.
+  GC ink(unsigned long foreground);
 
   // A hidden window whose back buffer is filled with `background`.
   Window window(int width, int height, unsigned long background = kWhite);
@@ -28,14 +33,16 @@ class LayerTest : public ::testing::Test {
   // user data holds the number.
   static HWND hwnd_of(Window w);
 
-  // Pixel (x, y) of a back buffer, 0x00RRGGBB.
+  // The width by height pixels of a back buffer from (x, y), row by row,
+  // 0x00RRGGBB; empty, and a failure, when there is no image.
+  std::vector<unsigned long> pixels(Drawable d, int x, int y, int width, int height);
+  // Pixel (x, y) of a back buffer.
   unsigned long pixel(Drawable d, int x, int y);
   // Rows y .. y + height - 1 of a back buffer from column x: '#' where the
-  // pixel is `ink`, '.' elsewhere.
-  std::vector<std::string> art(Drawable d, int x, int y, int width, int height,
-                               unsigned long ink = kBlack);
-  // How many pixels of the whole buffer are `ink`.
-  int count(Drawable d, unsigned long ink = kBlack);
+  // pixel is `colour`, '.' elsewhere.
+  Art art(Drawable d, int x, int y, int width, int height, unsigned long colour = kBlack);
+  // How many pixels of the whole buffer are `colour`.
+  int count(Drawable d, unsigned long colour = kBlack);
 
   // Pumps the thread's messages and takes every queued event.
   std::vector<XEvent> drain();
@@ -44,6 +51,18 @@ class LayerTest : public ::testing::Test {
 
  private:
   Display* display_ = nullptr;
+};
+
+// Tests of one window and the Win32 window behind it.
+class HwndTest : public LayerTest {
+ protected:
+  // Makes w_ and finds hwnd_; a fatal failure without a Win32 window.
+  void open_window(int width, int height);
+  // Posts a message to hwnd_; a fatal failure if it is not queued.
+  void post(UINT message, WPARAM wparam, LPARAM lparam);
+
+  Window w_ = 0;
+  HWND hwnd_ = nullptr;
 };
 
 // Sets keys of the thread's keyboard state (what GetKeyState and the layer

@@ -115,7 +115,7 @@ TEST_F(WindowTest, ClearingUsesTheBackgroundAndClipsToTheBuffer) {
   EXPECT_EQ(XClearArea(dpy(), w, -2, 1, 5, 3, False), 1);
   EXPECT_EQ(XClearArea(dpy(), w, 8, 4, 10, 10, False), 1);
   EXPECT_EQ(XClearArea(dpy(), w, 5, 0, 0, 6, False), 1);
-  EXPECT_EQ(art(w, 0, 0, 10, 6), (std::vector<std::string>{
+  EXPECT_EQ(art(w, 0, 0, 10, 6), (Art{
                                      "##########",
                                      "...#######",
                                      "...#######",
