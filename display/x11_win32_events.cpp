@@ -70,6 +70,25 @@ static Bool take_first(XEvent* event_return, Wanted wanted) {
   return False;
 }
 
+// Waits for the queue's oldest event and copies it to `event_return`,
+// taking it off the queue when `remove`. Peeking and taking happen under
+// one hold of the lock, so no other thread takes the event in between.
+static void wait_event(XEvent* event_return, bool remove) {
+  for (;;) {
+    {
+      LayerLock lock(g_mu);
+      pump_messages();
+      if (g_display && !g_display->events.empty()) {
+        *event_return = g_display->events.front();
+        if (remove) g_display->events.pop_front();
+        return;
+      }
+    }
+    // Without the lock, so other threads can draw while this one is idle.
+    WaitMessage();
+  }
+}
+
 }  // namespace x11_win32
 
 using namespace x11_win32;
@@ -83,25 +102,12 @@ int XPending(Display*) {
 }
 
 int XNextEvent(Display*, XEvent* event_return) {
-  for (;;) {
-    {
-      LayerLock lock(g_mu);
-      pump_messages();
-      if (g_display && !g_display->events.empty()) {
-        *event_return = g_display->events.front();
-        g_display->events.pop_front();
-        return 0;
-      }
-    }
-    // Without the lock, so other threads can draw while this one is idle.
-    WaitMessage();
-  }
+  wait_event(event_return, true);
+  return 0;
 }
 
-int XPeekEvent(Display* display, XEvent* event_return) {
-  XNextEvent(display, event_return);
-  LayerLock lock(g_mu);
-  if (g_display) g_display->events.push_front(*event_return);
+int XPeekEvent(Display*, XEvent* event_return) {
+  wait_event(event_return, false);
   return 0;
 }
 
