@@ -34,13 +34,7 @@ void show_result(const Result& r, const std::string& status) {
     set_label(g_summary_label, sanitize_display(r.err.back()));
 }
 
-void show_mock(const char* status) {
-  Result r = mock_result();
-  print_result(r);
-  g_view->set_text(sanitize_display(r.out));
-  set_label(g_status_label, status);
-  set_summary(r.out);
-}
+void show_mock(const char* status) { show_result(mock_result(), status); }
 
 static std::string trimmed(const std::string& s) {
   const char* blanks = " \t\r\n";
