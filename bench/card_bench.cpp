@@ -5,31 +5,15 @@
 // controls pays it.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <string>
-
 #include "card.h"
-#include "design.h"
 #include "private_display.h"
 
 namespace {
 
 // The card a body of w x h gets with the built-in design tokens.
 xf::CardSpec spec(int w, int h, int radius, double strength) {
-  const DesignTokens& t = xf::design_ref();
-  xf::CardSpec s;
-  s.width = w;
-  s.height = h;
-  s.radius = radius;
-  s.border = t.card_border;
-  s.shadow_dy = t.shadow_dy;
-  s.shadow_blur = t.shadow_blur;
-  s.shadow_alpha = strength * t.shadow_alpha;
-  s.top = {40, 46, 54};
-  s.bottom = {21, 26, 32};
-  s.border_rgb = {230, 237, 243};
-  s.outer = {t.bg[0], t.bg[1], t.bg[2]};
-  return s;
+  return xf::card_spec(w, h, radius, {40, 46, 54}, {21, 26, 32}, {230, 237, 243}, strength,
+                       nullptr);
 }
 
 void BM_RenderCard(benchmark::State& state) {

@@ -44,6 +44,22 @@ struct CachedCard {
 // Room around the body for the shadow and the anti-aliased edge.
 int card_margin(const CardSpec& spec);
 
+// The buffer pixels, columns [x0, x1) and rows [y0, y1) (none when x0 >= x1
+// or y0 >= y1), that lie so far inside the body, clear of the rounded
+// corners and the border ring, that every rendering makes them their row's
+// gradient colour, opaque. Radius and border count as none when negative.
+struct CardInterior {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+CardInterior card_interior(const CardSpec& spec);
+
+// The card draw_card puts for a body of w x h: the radius clamped to half
+// the smaller side, border and shadow from the design tokens (the shadow's
+// opacity scaled by `strength`), standing on `outer` (null: the design's
+// background).
+CardSpec card_spec(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border_rgb,
+                   double strength, const Srgb* outer);
+
 // The cache of rendered cards; emptied when it would grow past 1025 cards.
 std::unordered_map<CardKey, CachedCard, CardKeyHash>& card_cache();
 int& cache_hits();

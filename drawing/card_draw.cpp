@@ -194,14 +194,10 @@ Box inked_box(const CachedCard& card, Box within) {
   return ink;
 }
 
-// The pixels of render_card_rgba's interior shortcut: every one of them is
-// its row's gradient colour, fully opaque, so the blend does not need what
-// lies under them. Radius and border are clamped as the renderer clamps them.
-Box interior_box(const CardKey& key, int margin) {
-  const int border = std::max(key.border, 0);
-  const int side = std::max(std::max(key.radius, 0), border);
-  return {margin + side + 1, margin + border + 1, margin + key.width - side - 1,
-          margin + key.height - border - 1};
+// The card's opaque interior: the blend does not need what lies under it.
+Box interior_box(const CardKey& key) {
+  const CardInterior in = card_interior(key);
+  return {in.x0, in.y0, in.x1, in.y1};
 }
 
 // What one put of a card reads back and what it fills: up to four disjoint
@@ -302,6 +298,24 @@ bool put_card(Display* display, Drawable drawable, GC gc, const CachedCard& card
 
 }  // namespace
 
+CardSpec card_spec(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border_rgb,
+                   double strength, const Srgb* outer) {
+  const DesignTokens& tokens = design_ref();
+  CardSpec spec;
+  spec.width = w;
+  spec.height = h;
+  spec.radius = std::max(0, std::min(radius, std::min(w, h) >> 1));
+  spec.border = tokens.card_border;
+  spec.shadow_dy = tokens.shadow_dy;
+  spec.shadow_blur = tokens.shadow_blur;
+  spec.shadow_alpha = strength * tokens.shadow_alpha;
+  spec.top = top;
+  spec.bottom = bottom;
+  spec.border_rgb = border_rgb;
+  spec.outer = outer ? *outer : Srgb{tokens.bg[0], tokens.bg[1], tokens.bg[2]};
+  return spec;
+}
+
 bool draw_card(Display* display, Drawable drawable, GC gc, int x, int y, int x2, int y2, int radius,
                Srgb top, Srgb bottom, Srgb border_rgb, double strength, const Srgb* outer) {
   const int w = x2 - x, h = y2 - y;
@@ -310,19 +324,7 @@ bool draw_card(Display* display, Drawable drawable, GC gc, int x, int y, int x2,
   const int depth = PVXDefaultDepth(display, screen);
   if (PVXDefaultVisual(display, screen)->c_class != TrueColor || depth < 24) return false;
 
-  const DesignTokens& tokens = design_ref();
-  CardKey key;
-  key.width = w;
-  key.height = h;
-  key.radius = std::max(0, std::min(radius, std::min(w, h) >> 1));
-  key.border = tokens.card_border;
-  key.shadow_dy = tokens.shadow_dy;
-  key.shadow_blur = tokens.shadow_blur;
-  key.shadow_alpha = strength * tokens.shadow_alpha;
-  key.top = top;
-  key.bottom = bottom;
-  key.border_rgb = border_rgb;
-  key.outer = outer ? *outer : Srgb{tokens.bg[0], tokens.bg[1], tokens.bg[2]};
+  const CardKey key = card_spec(w, h, radius, top, bottom, border_rgb, strength, outer);
   const CachedCard& card = cached(key);
 
   Window root;
@@ -338,7 +340,7 @@ bool draw_card(Display* display, Drawable drawable, GC gc, int x, int y, int x2,
                                 {-ox, -oy, static_cast<int>(dw) - ox, static_cast<int>(dh) - oy});
   if (visible.empty()) return true;  // nothing of it is visible
 
-  const PutPlan plan = plan_put(inked_box(card, visible), interior_box(key, card.margin));
+  const PutPlan plan = plan_put(inked_box(card, visible), interior_box(key));
   XImage* under[4];
   if (read_under(display, drawable, plan, ox, oy, under))
     return put_card(display, drawable, gc, card, plan, under, ox, oy);

@@ -12,6 +12,16 @@ int card_margin(const CardSpec& spec) {
   return spec.shadow_alpha > 0 ? std::abs(spec.shadow_dy) + spec.shadow_blur + 2 : 2;
 }
 
+CardInterior card_interior(const CardSpec& spec) {
+  // A negative border would otherwise let the interior claim rows outside
+  // the body.
+  const int margin = card_margin(spec);
+  const int border = std::max(spec.border, 0);
+  const int side = std::max(std::max(spec.radius, 0), border);
+  return {margin + side + 1, margin + border + 1, margin + spec.width - side - 1,
+          margin + spec.height - border - 1};
+}
+
 namespace {
 
 int nearest(double v) { return static_cast<int>(std::lround(v)); }
@@ -43,6 +53,7 @@ struct CardGeometry {
   int r, b;  // radius and border, never negative
   double shadow_alpha;  // at most 1
   int margin;
+  CardInterior interior;
   std::vector<Srgb> row_colour;  // gradient colour of every buffer row
 };
 
@@ -51,14 +62,13 @@ CardGeometry geometry_of(const CardSpec& spec) {
   g.spec = &spec;
   g.w = spec.width;
   g.h = spec.height;
-  // Neither a negative radius nor a negative border means anything but none,
-  // and a negative border would let the interior shortcut claim rows outside
-  // the body.
+  // Neither a negative radius nor a negative border means anything but none.
   g.r = std::max(spec.radius, 0);
   g.b = std::max(spec.border, 0);
   // Opacity above 1 has no meaning and would overflow the alpha byte.
   g.shadow_alpha = std::min(spec.shadow_alpha, 1.0);
   g.margin = card_margin(spec);
+  g.interior = card_interior(spec);
   const int rows = g.h + 2 * g.margin;
   g.row_colour.reserve(static_cast<size_t>(rows));
   for (int k = 0; k < rows; ++k) {
@@ -79,7 +89,8 @@ double distance(const CardGeometry& g, double px, double py) {
 CardSample sample(const CardGeometry& g, int column, int row) {
   const int x = column - g.margin, y = row - g.margin;
   Srgb colour = g.row_colour[static_cast<size_t>(row)];
-  if (g.r < x && x < g.w - g.r - 1 && g.b < x && x < g.w - g.b - 1 && g.b < y && y < g.h - g.b - 1)
+  const CardInterior& in = g.interior;
+  if (in.x0 <= column && column < in.x1 && in.y0 <= row && row < in.y1)
     return {true, 0.0, 1.0, colour};
   double shadow = 0;
   if (g.spec->shadow_alpha > 0) {
