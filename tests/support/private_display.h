@@ -11,11 +11,7 @@
 // error, when either fails.
 inline Display* open_private_display(XvfbServer& server, const char* program) {
   std::string error;
-  if (!server.start(error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-    return nullptr;
-  }
-  Display* display = XOpenDisplay(server.name().c_str());
-  if (!display) std::fprintf(stderr, "%s: cannot open %s\n", program, server.name().c_str());
+  Display* display = server.open(error);
+  if (!display) std::fprintf(stderr, "%s: %s\n", program, error.c_str());
   return display;
 }

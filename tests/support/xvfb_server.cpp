@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 // Xvfb writes the display number it chose to the descriptor named by
 // -displayfd once it accepts connections, so no number is guessed and no
 // display the machine happens to have is touched.
@@ -23,7 +25,7 @@ bool XvfbServer::start(std::string& error) {
   if (pid_ == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
-    int devnull = open("/dev/null", O_WRONLY);
+    int devnull = ::open("/dev/null", O_WRONLY);  // not the member
     dup2(devnull, 1);
     dup2(devnull, 2);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten",
@@ -47,6 +49,13 @@ bool XvfbServer::start(std::string& error) {
   }
   name_ = ":" + number.substr(0, number.find('\n'));
   return true;
+}
+
+Display* XvfbServer::open(std::string& error) {
+  if (!start(error)) return nullptr;
+  Display* display = XOpenDisplay(name_.c_str());
+  if (!display) error = "cannot connect to " + name_;
+  return display;
 }
 
 void XvfbServer::stop() {

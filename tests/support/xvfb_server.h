@@ -8,6 +8,9 @@
 #include <string>
 #include <utility>
 
+// Xlib's own declaration, so that this header does not pull in Xlib's macros.
+typedef struct _XDisplay Display;
+
 class XvfbServer {
  public:
   explicit XvfbServer(std::string screen = "1024x768x24") : screen_(std::move(screen)) {}
@@ -18,6 +21,9 @@ class XvfbServer {
   // Starts the server and waits (bounded) until it accepts connections.
   // False with a message in `error`.
   bool start(std::string& error);
+  // Starts the server and connects to it; null with a message in `error`
+  // when either fails. The connection is the caller's to close.
+  Display* open(std::string& error);
   void stop();
 
   const std::string& name() const { return name_; }  // ":N"

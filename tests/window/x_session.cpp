@@ -39,12 +39,8 @@ long differing_pixels(const Frame& a, const Frame& b, const Rect& r) {
 }
 
 bool XSession::start(std::string& error) {
-  if (!server_.start(error)) return false;
-  dpy_ = XOpenDisplay(server_.name().c_str());
-  if (!dpy_) {
-    error = "cannot connect to " + server_.name();
-    return false;
-  }
+  dpy_ = server_.open(error);
+  if (!dpy_) return false;
   XSetErrorHandler(ignore_error);
   XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
   XSync(dpy_, False);
