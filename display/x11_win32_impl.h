@@ -149,13 +149,17 @@ struct Applied {
 };
 Applied apply_gc(DrawableImpl& d, const _XGC& gc, bool outline);
 
+// `gc`, or the display's default GC when none is given (null while the
+// display is closed). Lock held.
+inline GC gc_or_default(GC gc) { return gc || !g_display ? gc : g_display->default_gc; }
+
 // The frame every primitive shares: lock, drawable, GC (the default one when
 // none is given), GC applied to the drawable's DC, restored afterwards.
 template <typename Draw>
 int with_gc(Drawable drawable, GC gc, bool outline, Draw draw) {
   LayerLock lock(g_mu);
   DrawableImpl* d = find_drawable(drawable);
-  if (!gc && g_display) gc = g_display->default_gc;
+  gc = gc_or_default(gc);
   if (!d || !gc || !d->hdc) return 0;
   Applied applied = apply_gc(*d, *gc, outline);
   draw(d->hdc, *gc, applied);

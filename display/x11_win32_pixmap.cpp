@@ -48,17 +48,15 @@ int XFreePixmap(Display*, Pixmap pixmap) {
 
 int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y,
               unsigned int width, unsigned int height, int dest_x, int dest_y) {
-  LayerLock lock(g_mu);
-  DrawableImpl* from = find_drawable(src);
-  DrawableImpl* to = find_drawable(dest);
-  if (!gc && g_display) gc = g_display->default_gc;
-  if (!from || !to || !from->hdc || !to->hdc || !gc) return 0;
+  LayerLock lock(g_mu);  // held from the source's lookup to the copy
+  const DrawableImpl* from = find_drawable(src);
+  if (!from || !from->hdc) return 0;
   // Only the GC's clip region matters to a copy; an outline takes no brush.
-  Applied applied = apply_gc(*to, *gc, true);
-  // From the source's back buffer, so a covered window copies in full.
-  BitBlt(to->hdc, dest_x, dest_y, static_cast<int>(width), static_cast<int>(height), from->hdc,
-         src_x, src_y, SRCCOPY);
-  return 1;
+  return with_gc(dest, gc, true, [&](HDC hdc, const _XGC&, const Applied&) {
+    // From the source's back buffer, so a covered window copies in full.
+    BitBlt(hdc, dest_x, dest_y, static_cast<int>(width), static_cast<int>(height), from->hdc,
+           src_x, src_y, SRCCOPY);
+  });
 }
 
 }  // extern "C"

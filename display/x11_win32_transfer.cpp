@@ -45,7 +45,7 @@ int XPutImage(Display*, Drawable drawable, GC gc, XImage* image, int src_x, int 
               int dest_y, unsigned int width, unsigned int height) {
   LayerLock lock(g_mu);
   DrawableImpl* d = find_drawable(drawable);
-  if (!gc && g_display) gc = g_display->default_gc;
+  gc = gc_or_default(gc);
   if (!d || !d->pixels || !image || !image->data) return 0;
   if (clipped(gc)) return put_clipped(*d, *gc, image, src_x, src_y, dest_x, dest_y, width, height);
   // Unclipped: straight into the buffer, no raster operation. Depth-1
