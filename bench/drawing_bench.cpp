@@ -2,7 +2,7 @@
 // full redraw saves by asking the caches instead of the server.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <string>
 
 #include "caches.h"
 #include "styles.h"

@@ -273,7 +273,7 @@ print("### Targets")
 print()
 for fds in loads:
     ratios = [rr["quorvel -n 10"]["mean"] / rr["fstat_loop"]["mean"] for rr in runs[fds]]
-    worst, mid = max(ratios), statistics.median(ratios)
+    mid = statistics.median(ratios)
     print("- %s × %s: quorvel -n 10 / fstat_loop per round %s; median %.2f: "
           "within 2× %s" % (procs, fds, ", ".join("%.2f" % x for x in ratios), mid,
                             "holds" if mid <= 2 else "MISSED"))

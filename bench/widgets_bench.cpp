@@ -3,9 +3,8 @@
 // and without it (flat).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include <array>
+#include <string>
 
 #include "caches.h"
 #include "card.h"
