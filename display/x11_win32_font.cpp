@@ -125,7 +125,7 @@ int XTextWidth(XFontStruct* font_struct, const char* string, int count) {
   // A struct whose font is gone still gets an estimate rather than a failure.
   if (it == g_fonts.end()) return count * font_struct->max_bounds.width;
   MeasuringDc measuring(it->second.hfont);
-  return extent(measuring.dc, widen(std::string(string, static_cast<size_t>(count)).c_str()));
+  return extent(measuring.dc, widen(string, static_cast<size_t>(count)));
 }
 
 }  // extern "C"

@@ -172,5 +172,8 @@ inline COLORREF colorref(unsigned long pixel) {
 
 // UTF-8 up to its first zero byte as UTF-16.
 std::wstring widen(const char* text);
+// The same for at most `length` bytes: up to the length or to a zero byte
+// before it.
+std::wstring widen(const char* text, size_t length);
 
 }  // namespace x11_win32

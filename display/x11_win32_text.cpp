@@ -5,9 +5,7 @@ namespace x11_win32 {
 
 static int draw_text(Drawable d, GC gc, int x, int y, const char* string, int length) {
   if (!string) return 0;
-  // UTF-8 up to the given length, or to an embedded zero byte before it.
-  const std::wstring text =
-      widen(std::string(string, static_cast<size_t>(std::max(length, 0))).c_str());
+  const std::wstring text = widen(string, static_cast<size_t>(std::max(length, 0)));
   return with_gc(d, gc, false, [&](HDC hdc, const _XGC&, const Applied&) {
     // Set by every text call: y is the baseline, as in X.
     SetTextAlign(hdc, TA_BASELINE);

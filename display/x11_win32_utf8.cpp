@@ -1,15 +1,23 @@
 // UTF-8 from callers to the UTF-16 that Win32 takes.
 #include "x11_win32_impl.h"
 
+#include <climits>
+#include <cstring>
+
 namespace x11_win32 {
 
-std::wstring widen(const char* text) {
+std::wstring widen(const char* text) { return text ? widen(text, std::strlen(text)) : L""; }
+
+std::wstring widen(const char* text, size_t length) {
   if (!text) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  const void* zero = std::memchr(text, 0, length);
+  if (zero) length = static_cast<size_t>(static_cast<const char*>(zero) - text);
+  if (length == 0 || length > INT_MAX) return {};
+  const int bytes = static_cast<int>(length);
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text, bytes, nullptr, 0);
   if (n <= 0) return {};
   std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, &wide[0], n);
-  wide.pop_back();  // the terminating zero
+  MultiByteToWideChar(CP_UTF8, 0, text, bytes, &wide[0], n);
   return wide;
 }
 
