@@ -112,10 +112,9 @@ bool pv_write_png_rgb(const std::string& path, int width, int height,
   return ok;
 }
 
-// One capture into `rgb`, 3 bytes per pixel from the pixel's 0xRRGGBB bits.
-static bool capture(Display* display, Window window, int width, int height,
+bool pv_capture_rgb(Display* display, Drawable drawable, int width, int height,
                     std::vector<uint8_t>& rgb) {
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+  XImage* image = XGetImage(display, drawable, 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return false;
   rgb.clear();
@@ -142,7 +141,7 @@ bool pv_screenshot_window(Display* display, Window window, int width, int height
   for (int attempt = 0; attempt < 3; ++attempt) {
     XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (!capture(display, window, width, height, rgb)) {
+    if (!pv_capture_rgb(display, window, width, height, rgb)) {
       err = "XGetImage failed";
       return false;
     }

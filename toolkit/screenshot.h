@@ -15,6 +15,12 @@
 bool pv_screenshot_window(Display* display, Window window, int width, int height,
                           const std::string& path, std::string& err);
 
+// Reads `width` x `height` of `drawable` from its top left corner into
+// `rgb`, 3 bytes per pixel from the pixel's 0xRRGGBB bits, in the layout
+// pv_write_png_rgb takes. False when the server gives no image.
+bool pv_capture_rgb(Display* display, Drawable drawable, int width, int height,
+                    std::vector<uint8_t>& rgb);
+
 // Writes `rgb` (rows top to bottom, 3 bytes per pixel, red first, stride
 // 3 * width) as an 8-bit truecolour PNG, creating missing parent
 // directories. False with a message in `err` when the file cannot be
