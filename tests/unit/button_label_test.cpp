@@ -5,18 +5,11 @@
 #include <cstdlib>
 
 #include "button.h"
-#include "design.h"
+#include "design_switch.h"
 #include "label.h"
 #include "themes.h"
 
 namespace {
-
-// The rounded design on (a theme applied) or off (built-in tokens).
-void set_design(bool on) {
-  unsetenv("PEVRA_ROUNDED");
-  xf::design_ref() = DesignTokens{};
-  if (on) pv_apply_design(pv_find_theme("github-dark"));
-}
 
 GtkButton button_160x34() { return GtkButton(nullptr, 0, nullptr, nullptr, 20, 82, 180, 116, "Scan processes"); }
 

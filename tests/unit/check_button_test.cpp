@@ -2,22 +2,14 @@
 // rules, toggling, set_active and the order of the callbacks.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "check_button.h"
-#include "design.h"
+#include "design_switch.h"
 #include "themes.h"
 
 namespace {
-
-// The rounded design on (a theme applied) or off (built-in tokens).
-void set_design(bool on) {
-  unsetenv("PEVRA_ROUNDED");
-  xf::design_ref() = DesignTokens{};
-  if (on) pv_apply_design(pv_find_theme("github-dark"));
-}
 
 // The window's trend box, 195 x 34; inside is (600, 99), outside (760, 99).
 GtkCheckButton trend_box() {

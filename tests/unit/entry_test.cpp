@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "design.h"
+#include "design_switch.h"
 #include "entry.h"
 #include "themes.h"
 
@@ -27,12 +27,6 @@ const Key kEnd{XK_End, ""};
 const Key kReturn{XK_Return, "\r"};
 const Key kKeypadEnter{XK_KP_Enter, "\r"};
 Key typed(const char* text) { return {static_cast<unsigned char>(text[0]), text}; }
-
-void set_design(bool on) {
-  unsetenv("PEVRA_ROUNDED");
-  xf::design_ref() = DesignTokens{};
-  if (on) pv_apply_design(pv_find_theme("github-dark"));
-}
 
 // 100 by 32 at (10, 10): without the design the inset is 8, so the text
 // starts at x 18 and the inner width is 84 pixels, 10.5 bytes.

@@ -7,19 +7,22 @@
 #include <vector>
 
 #include "design.h"
+#include "design_switch.h"
 #include "text_view.h"
 #include "themes.h"
 
 namespace {
 
+// The design on, switched off by PEVRA_ROUNDED=off before the theme is
+// applied, or off with the built-in tokens.
 enum class Design { on, env_off, tokens_off };
 
-void set_design(Design d) {
-  unsetenv("PEVRA_ROUNDED");
-  xf::design_ref() = DesignTokens{};
-  if (d == Design::tokens_off) return;
-  if (d == Design::env_off) setenv("PEVRA_ROUNDED", "off", 1);
-  pv_apply_design(pv_find_theme("github-dark"));
+void use_design(Design d) {
+  set_design(d == Design::on);
+  if (d == Design::env_off) {
+    setenv("PEVRA_ROUNDED", "off", 1);
+    pv_apply_design(pv_find_theme("github-dark"));  // refused: the tokens stay off
+  }
 }
 
 // At the window's report position; 720 x 360 unless asked otherwise.
@@ -48,8 +51,8 @@ std::string numbered(int n) {
 
 class TextViewTest : public ::testing::Test {
  protected:
-  void SetUp() override { set_design(Design::on); }
-  void TearDown() override { set_design(Design::tokens_off); }
+  void SetUp() override { use_design(Design::on); }
+  void TearDown() override { use_design(Design::tokens_off); }
 };
 
 TEST_F(TextViewTest, NewViewHoldsTheSampleParagraph) {
@@ -71,7 +74,7 @@ TEST_F(TextViewTest, GeometryFollowsTheDesign) {
       {Design::tokens_off, 6, 21},
   };
   for (const Case& c : cases) {
-    set_design(c.design);
+    use_design(c.design);
     GtkTextView v = view("");
     EXPECT_EQ(v.pad_px(), c.pad);
     EXPECT_EQ(v.visible_rows(), c.rows);
@@ -94,7 +97,7 @@ TEST_F(TextViewTest, WrapsAtTheWidthLeftInsideTheMargins) {
       {Design::tokens_off, 7, false},  {Design::tokens_off, 8, true},
   };
   for (const Case& c : cases) {
-    set_design(c.design);
+    use_design(c.design);
     const std::string tail(c.tail, 'y');
     const Lines want = c.wraps ? Lines{word + " ", tail} : Lines{word + " " + tail};
     EXPECT_EQ(lines_of(view(word + " " + tail)), want) << c.tail;
@@ -102,7 +105,7 @@ TEST_F(TextViewTest, WrapsAtTheWidthLeftInsideTheMargins) {
 }
 
 TEST_F(TextViewTest, BreaksLines) {
-  set_design(Design::tokens_off);  // margin 6: a width of w leaves w - 16 pixels
+  use_design(Design::tokens_off);  // margin 6: a width of w leaves w - 16 pixels
   struct Case {
     const char* name;
     int width;
@@ -128,7 +131,7 @@ TEST_F(TextViewTest, BreaksLines) {
     v.wrap = c.wrap;
     EXPECT_EQ(lines_of(v), c.want) << c.name;
   }
-  set_design(Design::on);  // 40 - 28 - 4 = 8: narrow
+  use_design(Design::on);  // 40 - 28 - 4 = 8: narrow
   EXPECT_EQ(lines_of(view("abc def", 40)), Lines{"abc def"});
 }
 
@@ -341,7 +344,7 @@ TEST_F(TextViewTest, PressInTheMarginsStaysOnTheRowsShown) {
   EXPECT_EQ(v.top_line, 3);
 
   // A margin wider than a row: a press near the top edge is on the first row.
-  set_design(Design::tokens_off);
+  use_design(Design::tokens_off);
   v.margin = 40;
   ASSERT_TRUE(v.on_button_press(60, 153, 1));
   EXPECT_EQ(v.cursor, v.text.find("line 3"));
