@@ -1,16 +1,11 @@
 // The scanner over small process tables built in a temporary folder, and once
 // over the real /proc with a child holding a known number of descriptors.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
+#include "decoy.h"
 #include "quorvel.h"
 #include "temp_dir.h"
 
@@ -192,35 +187,10 @@ TEST(MockResult, IsTheFixedExampleRanking) {
 // A child holding a known set of descriptors under a low soft limit, on the
 // real process file system (where the count comes from the directory size).
 TEST(RealProcess, ChildAppearsWithItsExactCountLimitAndWarning) {
-  int ready[2], hold[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(hold), 0);
-  const int extra = 47;  // + stdin, stdout, stderr and both pipe ends = 52 of 64
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    prctl(PR_SET_NAME, "qv-fd\x1bholder");
-    for (int fd = 3; fd < 4096; ++fd)
-      if (fd != ready[1] && fd != hold[0]) close(fd);
-    rlimit lim{64, 64};
-    setrlimit(RLIMIT_NOFILE, &lim);
-    for (int i = 0; i < extra; ++i) open("/dev/null", O_RDONLY);
-    char go = 1;
-    if (write(ready[1], &go, 1) != 1) _exit(1);
-    if (read(hold[0], &go, 1) < 0) _exit(1);
-    _exit(0);
-  }
-  close(ready[1]);
-  close(hold[0]);
-  char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-
+  Decoy holder({"qv-fd\x1bholder", 52, 64});
   Result r = logic_run({"-n", "100000"});
-  close(hold[1]);
-  close(ready[0]);
-  waitpid(child, nullptr, 0);
 
-  std::string row = fmt("%-6d qv-fd?holder             52         64  \n", child);
+  std::string row = fmt("%-6d qv-fd?holder             52         64  \n", holder.pid());
   std::string warning = "       ^ WARNING: qv-fd?holder at 81% of FD limit\n";
   EXPECT_NE(r.out.find(row + warning), std::string::npos) << r.out;
 }
