@@ -6,19 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 
+#include "stamps.h"
 #include "temp_dir.h"
 
 namespace {
 
 const std::string kHeader = "timestamp,app,event,allocated_fds,unused_fds,max_fds\n";
-
-// The rows after the header, with their timestamps checked and replaced by T.
-std::string rows_of(const std::optional<std::string>& text) {
-  static const std::regex stamp("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,", std::regex::multiline);
-  return text ? std::regex_replace(*text, stamp, "T,") : "(unreadable)";
-}
 
 class ConsoleLogTest : public ::testing::Test {
  protected:

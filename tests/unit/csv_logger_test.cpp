@@ -10,22 +10,14 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 
+#include "stamps.h"
 #include "temp_dir.h"
 
 namespace {
 
 const std::string kHeader = "timestamp,app,event,allocated_fds";
 const std::vector<std::string> kColumns = {"allocated_fds"};
-
-// The file with every row's timestamp checked and replaced by T.
-std::string rows_of(const std::string& path) {
-  static const std::regex stamp("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,",
-                                std::regex::multiline);
-  std::optional<std::string> text = read_file(path);
-  return text ? std::regex_replace(*text, stamp, "T,") : "(unreadable)";
-}
 
 class CsvLoggerTest : public ::testing::Test {
  protected:
@@ -38,7 +30,7 @@ class CsvLoggerTest : public ::testing::Test {
 TEST_F(CsvLoggerTest, NewFileInNewDirectoriesGetsTheHeaderOnly) {
   ASSERT_TRUE(logger.open("logs/a/run.csv", "quorvel", kColumns, err)) << err;
   EXPECT_TRUE(std::filesystem::is_directory("logs/a"));
-  EXPECT_EQ(rows_of("logs/a/run.csv"), kHeader + "\n");
+  EXPECT_EQ(rows_of(read_file("logs/a/run.csv")), kHeader + "\n");
   EXPECT_FALSE(logger.closed);
 }
 
@@ -51,7 +43,8 @@ TEST_F(CsvLoggerTest, PathsWithoutADirectoryCreateNone) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     entries.push_back(e.path().filename().string());
   EXPECT_EQ(entries, std::vector<std::string>{"run.csv"});
-  EXPECT_EQ(rows_of("run.csv"), kHeader + "\nT,quorvel,shutdown,\nT,quorvel,shutdown,\n");
+  EXPECT_EQ(rows_of(read_file("run.csv")),
+            kHeader + "\nT,quorvel,shutdown,\nT,quorvel,shutdown,\n");
 }
 
 // An existing file is appended to, without a second header, when its first
@@ -76,7 +69,8 @@ TEST_F(CsvLoggerTest, MatchingHeaderIsAppendedTo) {
     ASSERT_TRUE(l.open("log.csv", "quorvel", kColumns, err)) << err;
     l.log({"42"}, "sample");
     l.close();
-    EXPECT_EQ(rows_of("log.csv"), c.after + "T,quorvel,sample,42\nT,quorvel,shutdown,\n");
+    EXPECT_EQ(rows_of(read_file("log.csv")),
+              c.after + "T,quorvel,sample,42\nT,quorvel,shutdown,\n");
   }
 }
 
@@ -125,7 +119,7 @@ TEST_F(CsvLoggerTest, RowsHaveOneFieldPerColumn) {
     ASSERT_TRUE(l.open(path, "app", c.columns, err)) << err;
     EXPECT_EQ(l.header(), c.header);
     l.log(c.values, "ev");
-    EXPECT_EQ(rows_of(path), c.header + "\n" + c.row + "\n");
+    EXPECT_EQ(rows_of(read_file(path)), c.header + "\n" + c.row + "\n");
   }
 }
 
@@ -135,7 +129,7 @@ TEST_F(CsvLoggerTest, ShutdownRowIsWrittenOnce) {
   logger.close();
   logger.close();
   logger.log({"8"}, "sample");
-  EXPECT_EQ(rows_of("run.csv"), kHeader + "\nT,quorvel,sample,7\nT,quorvel,shutdown,\n");
+  EXPECT_EQ(rows_of(read_file("run.csv")), kHeader + "\nT,quorvel,sample,7\nT,quorvel,shutdown,\n");
   EXPECT_TRUE(logger.closed);
   EXPECT_EQ(logger.fp, nullptr);
 
@@ -143,7 +137,8 @@ TEST_F(CsvLoggerTest, ShutdownRowIsWrittenOnce) {
     PvCsvLogger left_open;
     ASSERT_TRUE(left_open.open("dtor.csv", "quorvel", kColumns, err)) << err;
   }
-  EXPECT_EQ(rows_of("dtor.csv"), kHeader + "\nT,quorvel,shutdown,\n") << "the destructor closes";
+  EXPECT_EQ(rows_of(read_file("dtor.csv")), kHeader + "\nT,quorvel,shutdown,\n")
+      << "the destructor closes";
 }
 
 TEST_F(CsvLoggerTest, UnopenableFileIsReportedWithTheSystemsReason) {
