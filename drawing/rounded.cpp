@@ -19,15 +19,28 @@ bool& shell_rounded_flag() {
   return shell_drawn;
 }
 
-static int nearest(double v) { return static_cast<int>(std::lround(v)); }
+int nearest(double v) { return static_cast<int>(std::lround(v)); }
 
-static int font_height(const SStyle& s) { return s.font ? s.font->ascent + s.font->descent : 0; }
+int font_height(const SStyle& s) { return s.font ? s.font->ascent + s.font->descent : 0; }
+
+// The design's radius, at least min_radius and at most 40, times `scale`,
+// rounded: what corner radii and padding both start from.
+static int scaled_radius(int min_radius, double scale) {
+  return nearest(std::min(std::max(design_ref().radius, min_radius), 40) * scale);
+}
+
+int design_padding(int min_radius) { return scaled_radius(min_radius, design_ref().pad_scale); }
+
+// The corner radius at `scale` for a control of this size, never more than
+// half its smaller side.
+static int fitted_radius(int width, int height, int min_radius, double scale) {
+  return std::max(std::min(scaled_radius(min_radius, scale), std::min(width, height) / 2), 0);
+}
 
 int radius_for(int width, int height, int min_radius) {
   const DesignTokens& t = design_ref();
-  int base = std::min(std::max(t.radius, min_radius), 40);
   double scale = height >= 90 || width >= 300 ? t.radius_scale_large : t.radius_scale_small;
-  return std::max(std::min(nearest(base * scale), std::min(width, height) / 2), 0);
+  return fitted_radius(width, height, min_radius, scale);
 }
 
 bool rounded_contains(int px, int py, int x, int y, int x2, int y2, int radius) {
@@ -61,17 +74,11 @@ static void for_each_corner(int x, int y, int x2, int y2, int r, Arc arc) {
     arc(c.right ? x2 - 2 * r : x, c.bottom ? y2 - 2 * r : y, c.start);
 }
 
-void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y, int x2,
-                       int y2) {
+// The flat body: the style's background with its own corner radius.
+static void fill_flat(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y, int x2,
+                      int y2) {
+  rounded_fill_rect() = {false, x, y, x2, y2};
   const int w = x2 - x, h = y2 - y;
-  RoundedFill& fill = rounded_fill_rect();
-  if (rounded_design_active() && s.polished &&
-      draw_card(display, d, gc, x, y, x2, y2, radius_for(w, h, font_height(s)), lighter(s.bg_rgb),
-                darker(s.bg_rgb), s.border_rgb, 0.5, nullptr)) {
-    fill = {true, x, y, x2, y2};
-    return;
-  }
-  fill = {false, x, y, x2, y2};
   XSetForeground(display, gc, s.bg_pixel);
   const int r = s.corner_radius;
   if (r > 0 && 2 * r < std::min(w, h)) {
@@ -83,6 +90,17 @@ void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& s, int
   } else {
     fill_box(display, d, gc, x, y, w, h);
   }
+}
+
+void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y, int x2,
+                       int y2) {
+  if (rounded_design_active() && s.polished &&
+      draw_card(display, d, gc, x, y, x2, y2, radius_for(x2 - x, y2 - y, font_height(s)),
+                lighter(s.bg_rgb), darker(s.bg_rgb), s.border_rgb, 0.5, nullptr)) {
+    rounded_fill_rect() = {true, x, y, x2, y2};
+    return;
+  }
+  fill_flat(display, d, gc, s, x, y, x2, y2);
 }
 
 void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y,
@@ -116,15 +134,15 @@ void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& s, 
 void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y,
                            int x2, int y2) {
   if (rounded_design_active() && s.polished) {
-    const DesignTokens& t = design_ref();
     // Buttons keep the small radius whatever their size.
-    int r = nearest(std::min(std::max(t.radius, font_height(s)), 40) * t.radius_scale_small);
-    r = std::max(std::min(r, std::min(x2 - x, y2 - y) / 2), 0);
+    const int r = fitted_radius(x2 - x, y2 - y, font_height(s), design_ref().radius_scale_small);
     if (draw_card(display, d, gc, x, y, x2, y2, r, lighter(s.bg_rgb), darker(s.bg_rgb),
                   s.border_rgb, 1.0, nullptr))
       return;
   }
-  fill_rounded_rect(display, d, gc, s, x, y, x2, y2);
+  // Straight to flat: a card of the body's own radius would fail the same
+  // way (too small a body, a visual or drawable without cards).
+  fill_flat(display, d, gc, s, x, y, x2, y2);
   draw_rounded_outline(display, d, gc, s, x, y, x2, y2);
 }
 

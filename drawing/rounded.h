@@ -20,6 +20,17 @@ RoundedFill& rounded_fill_rect();
 // True when the last draw_shell drew a card; the check box reads and clears it.
 bool& shell_rounded_flag();
 
+// v rounded to the nearest integer, halves away from zero.
+int nearest(double v);
+
+// Ascent plus descent of the style's font, 0 without one.
+int font_height(const SStyle& s);
+
+// The design's padding inside a control: its radius, at least min_radius
+// and at most 40, times the padding scale, rounded. Applies whether or not
+// the design is on; callers decide.
+int design_padding(int min_radius);
+
 // The design's corner radius for a control of this size: at least
 // min_radius (at most 40) before scaling, never more than half the smaller
 // side. Applies whether or not the design is on; callers decide.

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "pv_x11.h"
+#include "themes.h"
 
 struct Srgb {
   int r = 0, g = 0, b = 0;  // 0..255
 };
+
+// A theme colour as the styles and widgets keep colours.
+inline Srgb pv_srgb(PvRgb c) { return {c.r, c.g, c.b}; }
 
 struct SStyle {
   unsigned long bg_pixel = 0;
