@@ -27,13 +27,11 @@ GtkLabel* make_label(const char* text, int x, int y, int width, int height) {
   return new GtkLabel(g_display, g_window, g_gc, g_styles, x, y, x + width, y + height, text);
 }
 
-static Srgb rgb(PvRgb c) { return {c.r, c.g, c.b}; }
-
 void add_main_styles(SStyle_Manager& styles) {
   const char* font = "-misc-fixed-medium-r-normal--13-*";
   if (g_theme)
-    styles.add_style_ex("default", rgb(g_theme->surface), rgb(g_theme->border), rgb(g_theme->fg),
-                        rgb(g_theme->fg), 6, 1, font);
+    styles.add_style_ex("default", pv_srgb(g_theme->surface), pv_srgb(g_theme->border),
+                        pv_srgb(g_theme->fg), pv_srgb(g_theme->fg), 6, 1, font);
   else
     styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
                         1, font);

@@ -18,8 +18,7 @@ void GtkButton::activate() {
 }
 
 bool GtkButton::on_button_press(int px, int py, int button) {
-  if (!visible || !pv_widget_contains(*this, px, py) || !enabled || button != 1) return false;
-  focused = true;
+  if (!pv_widget_take_press(*this, px, py, button)) return false;
   pressed = true;
   return true;
 }
@@ -34,8 +33,7 @@ bool GtkButton::on_button_release(int px, int py, int button) {
 }
 
 bool GtkButton::on_key(KeySym keysym, const char*) {
-  if (!focused || !enabled) return false;
-  if (keysym != XK_Return && keysym != XK_space) return false;
+  if (!pv_activation_key(*this, keysym)) return false;
   activate();
   return true;
 }

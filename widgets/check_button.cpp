@@ -6,8 +6,7 @@
 GtkCheckButton::GtkCheckButton(Display* display, Window window, GC gc, SStyle_Manager* styles,
                                int x, int y, int x2, int y2, std::string text)
     : PvWidget(display, window, gc, styles, x, y, x2, y2, "GtkCheckButton", std::move(text)),
-      box_rgb(g_theme ? Srgb{g_theme->surface.r, g_theme->surface.g, g_theme->surface.b}
-                      : Srgb{255, 255, 255}) {}
+      box_rgb(g_theme ? pv_srgb(g_theme->surface) : Srgb{255, 255, 255}) {}
 
 void GtkCheckButton::set_active(bool state) {
   if (state == active) return;
@@ -24,8 +23,7 @@ void GtkCheckButton::toggle() {
 }
 
 bool pv_check_press(GtkCheckButton& c, int px, int py, int button) {
-  if (!c.visible || !pv_widget_contains(c, px, py) || !c.enabled || button != 1) return false;
-  c.focused = true;
+  if (!pv_widget_take_press(c, px, py, button)) return false;
   c.pressed = true;
   return true;
 }
@@ -40,7 +38,7 @@ PvCheckRelease pv_check_release(GtkCheckButton& c, int px, int py, int button) {
 }
 
 bool pv_check_key(GtkCheckButton& c, KeySym keysym) {
-  if (!c.focused || !c.enabled || (keysym != XK_Return && keysym != XK_space)) return false;
+  if (!pv_activation_key(c, keysym)) return false;
   c.toggle();
   return true;
 }

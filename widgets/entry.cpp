@@ -1,7 +1,6 @@
 #include "entry.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "caches.h"
 #include "design.h"
@@ -9,10 +8,6 @@
 #include "themes.h"
 
 namespace {
-
-Srgb srgb(PvRgb c) { return {c.r, c.g, c.b}; }
-
-bool printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
 bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -30,11 +25,7 @@ int prefix_width(XFontStruct* font, const std::string& text, int i) {
 
 // The entry's padding follows the design's radius alone, not the font, so
 // the caret starts at the same place whatever the style.
-int entry_inset() {
-  if (!rounded_design_active()) return 8;
-  const DesignTokens& t = xf::design_ref();
-  return pv_nearest(std::min(std::max(t.radius, 0), 40) * t.pad_scale);
-}
+int entry_inset() { return rounded_design_active() ? xf::design_padding(0) : 8; }
 
 }  // namespace
 
@@ -42,13 +33,13 @@ GtkEntry::GtkEntry(Display* display, Window window, GC gc, SStyle_Manager* style
                    int x2, int y2)
     : PvWidget(display, window, gc, styles, x, y, x2, y2, "GtkEntry", "Sample text") {
   if (const PvTheme* t = pv_theme_active_ref()) {
-    bg_rgb = srgb(g_theme ? g_theme->surface : t->bg);
-    disabled_bg_rgb = srgb(t->surface);
-    focus_rgb = srgb(t->accent);
-    selection_rgb = srgb(t->selection);
-    placeholder_rgb = srgb(t->muted);
-    disabled_rgb = srgb(t->muted);
-    cursor_rgb = srgb(t->fg);
+    bg_rgb = pv_srgb(g_theme ? g_theme->surface : t->bg);
+    disabled_bg_rgb = pv_srgb(t->surface);
+    focus_rgb = pv_srgb(t->accent);
+    selection_rgb = pv_srgb(t->selection);
+    placeholder_rgb = pv_srgb(t->muted);
+    disabled_rgb = pv_srgb(t->muted);
+    cursor_rgb = pv_srgb(t->fg);
   } else {
     bg_rgb = {255, 255, 255};
     disabled_bg_rgb = {235, 235, 235};
@@ -76,18 +67,7 @@ int GtkEntry::text_x() const {
 }
 
 int GtkEntry::nearest_boundary(int px) const {
-  XFontStruct* font = pv_widget_style(*this).font;
-  const int target = px - text_x() + scroll;
-  int best = 0;
-  int best_distance = std::abs(target);
-  for (int i = 1; i <= length(); ++i) {
-    const int distance = std::abs(prefix_width(font, text, i) - target);
-    if (distance < best_distance) {  // strictly closer: a tie keeps the lower index
-      best = i;
-      best_distance = distance;
-    }
-  }
-  return best;
+  return pv_nearest_boundary(pv_widget_style(*this).font, text, 0, length(), text_x() - scroll, px);
 }
 
 void GtkEntry::ensure_cursor_visible() {
@@ -126,8 +106,7 @@ void GtkEntry::delete_selection() {
 }
 
 bool GtkEntry::on_button_press(int px, int py, int button) {
-  if (!visible || !pv_widget_contains(*this, px, py) || !enabled || button != 1) return false;
-  focused = true;
+  if (!pv_widget_take_press(*this, px, py, button)) return false;
   cursor_shown = true;
   cursor = anchor = nearest_boundary(px);
   if (select_on_click) {
@@ -143,7 +122,7 @@ bool GtkEntry::on_key(KeySym keysym, const char* key_text) {
   if (!focused || !enabled) return false;
   cursor_shown = true;
   clamp_positions();
-  if ((keysym & ~static_cast<KeySym>(0x80)) == XK_Return) {  // also the keypad's Enter
+  if (pv_is_return(keysym)) {
     if (on_activate) on_activate();
     return true;
   }
@@ -183,10 +162,10 @@ bool GtkEntry::on_key(KeySym keysym, const char* key_text) {
     return edited();
   }
 
-  if (!key_text || !printable(key_text[0])) return false;
+  if (!key_text || !pv_printable(key_text[0])) return false;
   if (selection) delete_selection();
   for (const char* p = key_text; *p; ++p) {
-    if (!printable(*p) || (digits_only && !digit(*p))) continue;
+    if (!pv_printable(*p) || (digits_only && !digit(*p))) continue;
     if (max_length > 0 && length() >= max_length) break;
     text.insert(text.begin() + cursor, with_case(*p, case_mode));
     ++cursor;

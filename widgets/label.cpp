@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "caches.h"
+#include "rounded.h"
 #include "themes.h"
 
 GtkLabel::GtkLabel(Display* display, Window window, GC gc, SStyle_Manager* styles, int x, int y,
                    int x2, int y2, std::string text)
     : PvWidget(display, window, gc, styles, x, y, x2, y2, "GtkLabel", std::move(text)) {
   const PvTheme* active = pv_theme_active_ref();
-  disabled_rgb = active ? Srgb{active->muted.r, active->muted.g, active->muted.b} : Srgb{140, 140, 140};
-  selection_rgb =
-      g_theme ? Srgb{g_theme->surface.r, g_theme->surface.g, g_theme->surface.b} : Srgb{160, 190, 230};
+  disabled_rgb = active ? pv_srgb(active->muted) : Srgb{140, 140, 140};
+  selection_rgb = g_theme ? pv_srgb(g_theme->surface) : Srgb{160, 190, 230};
 }
 
 // "&x" shows x, "&&" shows "&", a trailing "&" shows nothing.
@@ -57,7 +57,7 @@ void GtkLabel::draw() {
   if (!enabled) pv_style_disabled(*this, s, disabled_rgb);
   const std::vector<std::string> lines = wrap_lines(s);
   const int n = static_cast<int>(lines.size());
-  const int lh = s.font ? s.font->ascent + s.font->descent + 2 : 14;
+  const int lh = s.font ? xf::font_height(s) + 2 : 14;
   const int p = pv_text_inset(s);
   const int w = width();
   const int top = y + static_cast<int>((height() - lh * n) * yalign);

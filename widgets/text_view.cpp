@@ -1,7 +1,6 @@
 #include "text_view.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "caches.h"
 #include "design.h"
@@ -17,9 +16,7 @@ const char kSample[] =
     "Up and Down go to the line above or below.\n"
     "Page Up and Down scroll.";
 
-Srgb srgb(PvRgb c) { return {c.r, c.g, c.b}; }
-
-int row_height(const SStyle& s) { return s.font ? s.font->ascent + s.font->descent + 4 : 16; }
+int row_height(const SStyle& s) { return s.font ? xf::font_height(s) + 4 : 16; }
 
 int rows_of(const GtkTextView& v, const SStyle& s) {
   return std::max(1, (v.height() - 2 * v.pad_px()) / row_height(s));
@@ -144,8 +141,6 @@ void edited(GtkTextView& v) {
   if (v.on_change) v.on_change();
 }
 
-bool is_printable(char c) { return c >= 0x20 && c <= 0x7E; }
-
 bool full(const GtkTextView& v) { return v.max_length > 0 && length_of(v) >= v.max_length; }
 
 bool insert_control(GtkTextView& v, bool accepted, char byte) {
@@ -158,7 +153,7 @@ bool insert_control(GtkTextView& v, bool accepted, char byte) {
 }
 
 bool edit(GtkTextView& v, KeySym keysym, const char* typed) {
-  if ((keysym & ~0x80ul) == XK_Return) return insert_control(v, v.accept_newline, '\n');
+  if (pv_is_return(keysym)) return insert_control(v, v.accept_newline, '\n');
   if (keysym == XK_Tab) return insert_control(v, v.accept_tab, '\t');
   if (keysym == XK_BackSpace) {
     if (v.cursor == 0) return true;
@@ -173,9 +168,9 @@ bool edit(GtkTextView& v, KeySym keysym, const char* typed) {
     edited(v);
     return true;
   }
-  if (!typed || !is_printable(typed[0])) return false;
+  if (!typed || !pv_printable(typed[0])) return false;
   for (const char* c = typed; *c && !full(v); ++c)
-    if (is_printable(*c)) v.text.insert(v.text.begin() + v.cursor++, *c);
+    if (pv_printable(*c)) v.text.insert(v.text.begin() + v.cursor++, *c);
   v.ensure_cursor_visible();
   edited(v);
   return true;
@@ -187,17 +182,16 @@ GtkTextView::GtkTextView(Display* display, Window window, GC gc, SStyle_Manager*
                          int y, int x2, int y2)
     : PvWidget(display, window, gc, styles, x, y, x2, y2, "GtkTextView", kSample) {
   const PvTheme* theme = pv_theme_active_ref();
-  bg_rgb = !theme ? Srgb{255, 255, 255} : g_theme ? srgb(g_theme->surface) : srgb(theme->bg);
-  disabled_bg_rgb = theme ? srgb(theme->surface) : Srgb{235, 235, 235};
-  focus_rgb = theme ? srgb(theme->accent) : Srgb{60, 120, 200};
-  disabled_rgb = theme ? srgb(theme->muted) : Srgb{140, 140, 140};
-  cursor_rgb = theme ? srgb(theme->fg) : Srgb{20, 20, 20};
+  bg_rgb = !theme ? Srgb{255, 255, 255} : pv_srgb(g_theme ? g_theme->surface : theme->bg);
+  disabled_bg_rgb = theme ? pv_srgb(theme->surface) : Srgb{235, 235, 235};
+  focus_rgb = theme ? pv_srgb(theme->accent) : Srgb{60, 120, 200};
+  disabled_rgb = theme ? pv_srgb(theme->muted) : Srgb{140, 140, 140};
+  cursor_rgb = theme ? pv_srgb(theme->fg) : Srgb{20, 20, 20};
 }
 
 int GtkTextView::pad_px() const {
   if (!rounded_design_active()) return margin;
-  const DesignTokens& t = xf::design_ref();
-  return std::max(margin, pv_nearest(std::min(std::max(t.radius, 0), 40) * t.pad_scale));
+  return std::max(margin, xf::design_padding(0));
 }
 
 int GtkTextView::visible_rows() const { return rows_of(*this, pv_widget_style(*this)); }
@@ -237,8 +231,7 @@ void GtkTextView::set_text(std::string content) {
 }
 
 bool GtkTextView::on_button_press(int px, int py, int button) {
-  if (!visible || !pv_widget_contains(*this, px, py) || !enabled || button != 1) return false;
-  focused = true;
+  if (!pv_widget_take_press(*this, px, py, button)) return false;
   cursor_shown = true;
   const SStyle s = pv_widget_style(*this);
   std::vector<PvTextLine> lines;
@@ -248,16 +241,8 @@ bool GtkTextView::on_button_press(int px, int py, int button) {
   const int shown = std::clamp((py - y - pad_px()) / row_height(s), 0, rows_of(*this, s) - 1);
   const int last = static_cast<int>(lines.size()) - 1;
   const PvTextLine& line = lines[std::clamp(top_line + shown, 0, last)];
-  const int ox = line_origin(*this, s.font, line);
-  int best = 0, best_distance = std::abs(ox - px);
-  for (int k = 1; k <= line.length; ++k) {
-    const int distance = std::abs(ox + width_of(s.font, text, line.start, k) - px);
-    if (distance < best_distance) {  // a tie keeps the smaller offset
-      best = k;
-      best_distance = distance;
-    }
-  }
-  cursor = line.start + best;
+  cursor = line.start + pv_nearest_boundary(s.font, text, line.start, line.length,
+                                            line_origin(*this, s.font, line), px);
   return true;
 }
 

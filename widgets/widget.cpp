@@ -1,7 +1,7 @@
 #include "widget.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 #include "caches.h"
 #include "design.h"
@@ -22,10 +22,36 @@ PvWidget::PvWidget(Display* display, Window window, GC gc, SStyle_Manager* style
       text(std::move(text)) {}
 
 bool pv_widget_contains(const PvWidget& w, int px, int py) {
-  if (px < w.x || px > w.x2 || py < w.y || py > w.y2) return false;
-  if (!rounded_design_active()) return true;
-  int r = xf::radius_for(w.width(), w.height(), 0);
-  return xf::rounded_contains(px, py, w.x, w.y, w.x2, w.y2, r);
+  return xf::rounded_contains(px, py, w.x, w.y, w.x2, w.y2,
+                              xf::radius_for(w.width(), w.height(), 0));
+}
+
+bool pv_widget_take_press(PvWidget& w, int px, int py, int button) {
+  if (!w.visible || !pv_widget_contains(w, px, py) || !w.enabled || button != 1) return false;
+  w.focused = true;
+  return true;
+}
+
+bool pv_activation_key(const PvWidget& w, KeySym keysym) {
+  return w.focused && w.enabled && (keysym == XK_Return || keysym == XK_space);
+}
+
+bool pv_is_return(KeySym keysym) { return keysym == XK_Return || keysym == XK_KP_Enter; }
+
+bool pv_printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
+
+int pv_nearest_boundary(XFontStruct* font, const std::string& text, int start, int length,
+                        int origin, int px) {
+  int best = 0, best_distance = std::abs(origin - px);
+  for (int k = 1; k <= length; ++k) {
+    const int drawn_at = origin + xf::text_width_cached(font, text.substr(start, k));
+    const int distance = std::abs(drawn_at - px);
+    if (distance < best_distance) {  // strictly closer: a tie keeps the lower offset
+      best = k;
+      best_distance = distance;
+    }
+  }
+  return best;
 }
 
 SStyle pv_widget_style(const PvWidget& w) { return w.styles ? w.styles->resolve(w.style) : SStyle{}; }
@@ -41,14 +67,9 @@ void pv_style_disabled(const PvWidget& w, SStyle& s, Srgb disabled) {
   s.polished = true;
 }
 
-int pv_font_height(const SStyle& s) { return s.font ? s.font->ascent + s.font->descent : 0; }
-
-int pv_nearest(double x) { return static_cast<int>(std::lround(x)); }
-
 int pv_text_inset(const SStyle& s) {
   if (!rounded_design_active()) return 2;
-  const DesignTokens& t = xf::design_ref();
-  return std::max(2, pv_nearest(std::min(std::max(t.radius, pv_font_height(s)), 40) * t.pad_scale));
+  return std::max(2, xf::design_padding(xf::font_height(s)));
 }
 
 void pv_draw_field_box(const PvWidget& w, const SStyle& s, Srgb bg, Srgb focus) {

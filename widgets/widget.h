@@ -1,5 +1,6 @@
 // The record every widget class begins with, and what the classes share:
-// the hit test, the text inset and the colours of a disabled widget.
+// the hit test, the press and key tests, the text inset, the caret's
+// nearest boundary and the colours of a disabled widget.
 //
 // Widgets have no virtual operations: the window keeps one pointer per widget
 // and offers each event to them by their concrete types, in a fixed order,
@@ -38,6 +39,25 @@ struct PvWidget {
 // rounded outline: the corners do not belong to the widget.
 bool pv_widget_contains(const PvWidget& w, int px, int py);
 
+// A first-button press inside a visible, enabled widget focuses it and is
+// taken; any other press is left for the next widget.
+bool pv_widget_take_press(PvWidget& w, int px, int py, int button);
+
+// Return or space on a focused, enabled widget: what activates buttons.
+bool pv_activation_key(const PvWidget& w, KeySym keysym);
+
+// Return or the keypad's Enter.
+bool pv_is_return(KeySym keysym);
+
+// The bytes that typing inserts: ASCII from space to tilde.
+bool pv_printable(unsigned char c);
+
+// The offset, 0..length, of the byte boundary in text[start, start + length)
+// drawn closest to window x `px` when byte `start` is drawn at `origin`; a
+// tie keeps the lower offset.
+int pv_nearest_boundary(XFontStruct* font, const std::string& text, int start, int length,
+                        int origin, int px);
+
 // The style the widget draws with (a copy it may change), or the empty style
 // without a manager.
 SStyle pv_widget_style(const PvWidget& w);
@@ -52,12 +72,6 @@ void pv_style_disabled(const PvWidget& w, SStyle& s, Srgb disabled);
 // focused, a two-pixel ring in `focus`, else the style's own outline.
 void pv_draw_field_box(const PvWidget& w, const SStyle& s, Srgb bg, Srgb focus);
 
-// Ascent plus descent of the style's font, 0 without one.
-int pv_font_height(const SStyle& s);
-
 // How far buttons and labels keep their text from the edge: from the design
 // tokens and the font while the rounded design is active, else 2.
 int pv_text_inset(const SStyle& s);
-
-// x rounded to the nearest integer, halves away from zero.
-int pv_nearest(double x);
