@@ -46,7 +46,6 @@ struct Case {
   Expect out;
   Expect err;
   int code;
-  const char* native_only = nullptr;  // reason the case cannot run under Wine
 };
 
 using V = std::vector<std::string>;
@@ -263,7 +262,6 @@ void expect_stream(const char* which, const Expect& want, const std::string& got
 
 TEST_P(Table, Run) {
   const Case& c = GetParam();
-  if (c.native_only && under_runner()) GTEST_SKIP() << c.native_only;
   // Under Wine, runs with --trend or --selftest use /tmp/quorvel.cache.
   std::optional<TmpCacheGuard> guard;
   if (under_runner()) guard.emplace();

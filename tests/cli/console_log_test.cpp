@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -16,6 +18,8 @@
 
 namespace cli {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kHeader = "timestamp,app,event,allocated_fds,unused_fds,max_fds";
 
@@ -54,6 +58,20 @@ std::vector<std::string> events(const std::vector<LogRow>& rows) {
   return e;
 }
 
+// The log at `path` must be there, begin with our header and hold rows of
+// the events `want`; the rows go to `rows` when given.
+void expect_log(const std::string& path, const std::vector<std::string>& want,
+                std::vector<LogRow>* rows = nullptr) {
+  auto text = read_file(path);
+  ASSERT_TRUE(text) << "no log file " << path;
+  auto lines = split_lines(*text);
+  ASSERT_FALSE(lines.empty()) << path << " is empty";
+  EXPECT_EQ(kHeader, lines[0]);
+  std::vector<LogRow> got = log_rows(lines, 1);
+  EXPECT_EQ(want, events(got));
+  if (rows) *rows = std::move(got);
+}
+
 // A local time zone far from UTC shows a timestamp taken in local time.
 const std::vector<EnvVar> kFarZone = {{"TZ", std::string("EST5")}};
 
@@ -66,15 +84,10 @@ TEST(ConsoleLog, NewFileGetsDirectoryHeaderSampleAndShutdown) {
   EXPECT_EQ(kHeaderOnly, o.out);
   EXPECT_EQ("quorvel: console options: logging=logs/run.csv interval=5s verbosity=1\n", o.err);
 
-  auto text = read_file(sb.cwd() + "/logs/run.csv");
-  ASSERT_TRUE(text) << "log file not created";
-  ASSERT_FALSE(text->empty());
-  EXPECT_EQ('\n', text->back());
-  auto lines = split_lines(*text);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(kHeader, lines[0]);
-  auto rows = log_rows(lines, 1);
-  EXPECT_EQ((std::vector<std::string>{"sample", "shutdown"}), events(rows));
+  const std::string log = sb.cwd() + "/logs/run.csv";
+  std::vector<LogRow> rows;
+  ASSERT_NO_FATAL_FAILURE(expect_log(log, {"sample", "shutdown"}, &rows));
+  EXPECT_EQ('\n', read_file(log)->back());
   for (const auto& r : rows) {
     EXPECT_GE(r.when, before - 1) << "timestamp is not the current UTC time";
     EXPECT_LE(r.when, after + 1) << "timestamp is not the current UTC time";
@@ -88,26 +101,16 @@ TEST(ConsoleLog, SecondRunAppendsWithoutSecondHeader) {
     EXPECT_EQ(0, o.code);
     EXPECT_EQ("", o.err);
   }
-  auto text = read_file(sb.cwd() + "/logs/run.csv");
-  ASSERT_TRUE(text);
-  auto lines = split_lines(*text);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(kHeader, lines[0]);
-  EXPECT_EQ((std::vector<std::string>{"sample", "shutdown", "sample", "shutdown"}),
-            events(log_rows(lines, 1)));
+  ASSERT_NO_FATAL_FAILURE(
+      expect_log(sb.cwd() + "/logs/run.csv", {"sample", "shutdown", "sample", "shutdown"}));
 }
 
 TEST(ConsoleLog, LaterLoggingOptionWins) {
   Sandbox sb;
   Outcome o = sb.run({"--logic", "run", "--logging", "a.csv", "--logging=b.csv", "-n", "0"});
   EXPECT_EQ(0, o.code);
-  EXPECT_FALSE(exists(sb.cwd() + "/a.csv"));
-  auto text = read_file(sb.cwd() + "/b.csv");
-  ASSERT_TRUE(text);
-  auto lines = split_lines(*text);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(kHeader, lines[0]);
-  EXPECT_EQ((std::vector<std::string>{"sample", "shutdown"}), events(log_rows(lines, 1)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(sb.cwd() + "/a.csv")));
+  ASSERT_NO_FATAL_FAILURE(expect_log(sb.cwd() + "/b.csv", {"sample", "shutdown"}));
 }
 
 TEST(ConsoleLog, RefusesFileWithWindowLogHeader) {
@@ -145,12 +148,7 @@ TEST(ConsoleLog, EmptyFileGetsHeaderFirst) {
   write_file(sb.cwd() + "/empty.csv", "");
   Outcome o = sb.run({"--logic", "run", "--logging", "empty.csv", "-n", "0"});
   EXPECT_EQ(0, o.code);
-  auto text = read_file(sb.cwd() + "/empty.csv");
-  ASSERT_TRUE(text);
-  auto lines = split_lines(*text);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(kHeader, lines[0]);
-  EXPECT_EQ((std::vector<std::string>{"sample", "shutdown"}), events(log_rows(lines, 1)));
+  ASSERT_NO_FATAL_FAILURE(expect_log(sb.cwd() + "/empty.csv", {"sample", "shutdown"}));
 }
 
 TEST(ConsoleLog, DirectoryInPlaceOfFileCannotBeOpened) {
@@ -169,12 +167,7 @@ TEST(ConsoleLog, FileNameThatLooksLikeHelp) {
   Outcome o = sb.run({"--logic", "run", "--logging", "--help", "-n", "0"});
   EXPECT_EQ(0, o.code);
   EXPECT_EQ(kHeaderOnly, o.out);
-  auto text = read_file(sb.cwd() + "/--help");
-  ASSERT_TRUE(text) << "no log file named --help";
-  auto lines = split_lines(*text);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(kHeader, lines[0]);
-  EXPECT_EQ((std::vector<std::string>{"sample", "shutdown"}), events(log_rows(lines, 1)));
+  ASSERT_NO_FATAL_FAILURE(expect_log(sb.cwd() + "/--help", {"sample", "shutdown"}));
 }
 
 TEST(ConsoleLog, HelpRunWritesNoLog) {
@@ -182,7 +175,7 @@ TEST(ConsoleLog, HelpRunWritesNoLog) {
   Outcome o = sb.run({"--logic", "run", "--logging", "logs/h.csv", "--help"});
   EXPECT_EQ(0, o.code);
   EXPECT_EQ(kScannerHelp, o.out);
-  EXPECT_FALSE(exists(sb.cwd() + "/logs/h.csv"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(sb.cwd() + "/logs/h.csv")));
 }
 
 // Before "--logic" the common parser owns --logging; a console scan has no
@@ -193,7 +186,7 @@ TEST(ConsoleLog, CommonLoggingOptionWritesNothingInConsole) {
   EXPECT_EQ(0, o.code);
   EXPECT_EQ(kHeaderOnly, o.out);
   EXPECT_EQ("", o.err);
-  EXPECT_FALSE(exists(sb.cwd() + "/c.csv"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(sb.cwd() + "/c.csv")));
 }
 
 }  // namespace

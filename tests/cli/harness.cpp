@@ -12,10 +12,6 @@
 
 namespace cli {
 
-std::string trend_cache_path(const Sandbox& sb) {
-  return under_runner() ? std::string(kTmpCache) : sb.home() + "/.cache/plendor/quorvel.cache";
-}
-
 TmpCacheGuard::TmpCacheGuard() {
   struct stat st;
   if (lstat(kTmpCache, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -31,16 +27,6 @@ TmpCacheGuard::~TmpCacheGuard() {
   if (saved_) write_file(kTmpCache, *saved_);
 }
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-bool is_dir(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string strf(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
@@ -48,18 +34,6 @@ std::string strf(const char* format, ...) {
   vsnprintf(buf, sizeof buf, format, ap);
   va_end(ap);
   return buf;
-}
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "harness.h"
+#include "texts.h"
 
 namespace cli {
 namespace {
@@ -66,16 +67,6 @@ bool parse_row(const std::string& line, Row& row) {
 
 }  // namespace
 
-std::string header_line() {
-  return strf("%-6s %-20s %6s %10s  %s\n", "PID", "COMMAND", "FDs", "LIMIT", "TREND");
-}
-
-std::string row_line(int pid, const std::string& comm, long fds, long limit,
-                     const std::string& trend) {
-  return strf("%-6d %-20.20s %6ld %10ld  %s%s\n", pid, comm.c_str(), fds, limit, "",
-              trend.c_str());
-}
-
 std::string warning_line(const std::string& comm, long percent) {
   return strf("       ^ WARNING: %s at %ld%% of FD limit\n", comm.c_str(), percent);
 }
@@ -101,8 +92,7 @@ Report parse_report(const std::string& out) {
   Report r;
   if (out.empty() || out.back() != '\n') r.problems.push_back("output does not end in a newline");
   std::vector<std::string> lines = split_lines(out);
-  std::string header = header_line();
-  header.pop_back();
+  const std::string header = kHeaderOnly.substr(0, kHeaderOnly.size() - 1);  // no "\n"
   if (lines.empty() || lines[0] != header) {
     r.problems.push_back("first line is not the table header");
     return r;

@@ -31,11 +31,7 @@ struct Report {
   std::vector<std::string> problems;
 };
 
-std::string header_line();  // with its newline
-
-// The line the scanner prints for one row, and its warning, both with "\n".
-std::string row_line(int pid, const std::string& comm, long fds, long limit,
-                     const std::string& trend = "");
+// The warning the scanner prints below a row near its limit, with "\n".
 std::string warning_line(const std::string& comm, long percent);
 
 Report parse_report(const std::string& out);

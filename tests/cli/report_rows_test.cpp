@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,12 +19,6 @@ struct Known {
   std::string shown;           // command name as the table prints it
   std::optional<long> warning; // percentage of the warning line, if any
 };
-
-long inherited_soft_limit() {
-  rlimit rl;
-  getrlimit(RLIMIT_NOFILE, &rl);
-  return static_cast<long>(rl.rlim_cur);
-}
 
 TEST(ReportRows, WarningsLimitsAndCommandNames) {
   const std::vector<Known> known = {
@@ -52,9 +44,7 @@ TEST(ReportRows, WarningsLimitsAndCommandNames) {
   for (size_t d = 0; d < known.size(); ++d) {
     const Known& k = known[d];
     const int pid = decoys[d]->pid();
-    const long limit = k.config.soft_limit < 0 ? inherited_soft_limit() : k.config.soft_limit;
-    std::string want = row_line(pid, k.shown, k.config.fds, limit);
-    want.pop_back();
+    const std::string want = row_line(pid, k.shown, k.config.fds, decoy_soft_limit(k.config));
     const std::string prefix = strf("%-6d ", pid);
     size_t at = 0;
     while (at < lines.size() && lines[at].compare(0, prefix.size(), prefix) != 0) ++at;

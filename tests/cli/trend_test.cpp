@@ -8,8 +8,7 @@
 
 #include <sys/stat.h>
 
-#include <map>
-#include <memory>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -54,19 +53,19 @@ long previous(const Entries& cache, int pid) {
   return -1;
 }
 
+// Every row's trend compares its count with the one `stored` holds for its pid.
+void expect_trends_against(const Report& r, const Entries& stored) {
+  for (const auto& row : r.rows)
+    EXPECT_EQ(expected_trend(row.fds, previous(stored, row.pid)), row.trend) << row.line;
+}
+
 class TrendCache : public ::testing::Test {
  protected:
   void SetUp() override {
     if (under_runner()) guard_.emplace();
-    cache_ = trend_cache_path(sb_);
+    cache_ = sb_.trend_cache();
   }
-  void seed(const std::string& content) {
-    if (!under_runner()) {
-      mkdir((sb_.home() + "/.cache").c_str(), 0700);
-      mkdir((sb_.home() + "/.cache/plendor").c_str(), 0700);
-    }
-    write_file(cache_, content);
-  }
+  void seed(const std::string& content) { write_file(cache_, content); }
   Report run_ok(const std::vector<std::string>& args) {
     Outcome o = sb_.run(args);
     EXPECT_EQ(0, o.code);
@@ -74,6 +73,21 @@ class TrendCache : public ::testing::Test {
     Report r = parse_report(o.out);
     for (const auto& p : r.problems) ADD_FAILURE() << p;
     return r;
+  }
+  // The cache the last run left must be there; its entries go to `stored`.
+  void read_cache(Entries& stored) {
+    auto text = read_file(cache_);
+    ASSERT_TRUE(text) << "no cache at " << cache_;
+    stored = cache_entries(*text);
+  }
+  // ... and hold every process of `r`, in the report's order.
+  void expect_cache_shows(const Report& r, Entries& stored) {
+    ASSERT_NO_FATAL_FAILURE(read_cache(stored));
+    EXPECT_EQ(shown(r), stored);
+  }
+  void expect_cache_shows(const Report& r) {
+    Entries stored;
+    expect_cache_shows(r, stored);
   }
 
   std::optional<TmpCacheGuard> guard_;
@@ -86,21 +100,15 @@ TEST_F(TrendCache, FirstRunIsNewThenEachRowComparesWithTheStoredCount) {
   ASSERT_GE(first.rows.size(), static_cast<size_t>(kIdleProcesses));
   for (const auto& row : first.rows) EXPECT_EQ("new", row.trend) << row.line;
   if (!under_runner()) {
-    EXPECT_TRUE(is_dir(sb_.home() + "/.cache/plendor"));
+    EXPECT_TRUE(std::filesystem::is_directory(sb_.home() + "/.cache/plendor"));
   }
-  auto text = read_file(cache_);
-  ASSERT_TRUE(text) << "no cache at " << cache_;
-  // Every process, in the report's order.
-  Entries stored = cache_entries(*text);
-  EXPECT_EQ(shown(first), stored);
+  Entries stored;
+  ASSERT_NO_FATAL_FAILURE(expect_cache_shows(first, stored));
 
   Report second = run_ok({"--logic", "run", "--trend", "-n", "100000"});
   ASSERT_FALSE(second.rows.empty());
-  for (const auto& row : second.rows)
-    EXPECT_EQ(expected_trend(row.fds, previous(stored, row.pid)), row.trend) << row.line;
-  text = read_file(cache_);
-  ASSERT_TRUE(text);
-  EXPECT_EQ(shown(second), cache_entries(*text));
+  expect_trends_against(second, stored);
+  ASSERT_NO_FATAL_FAILURE(expect_cache_shows(second));
 }
 
 TEST_F(TrendCache, LookupTakesFirstMatchingLineOfTwoNumbers) {
@@ -140,18 +148,15 @@ TEST_F(TrendCache, LookupTakesFirstMatchingLineOfTwoNumbers) {
     }
     EXPECT_TRUE(found) << "no row for pid " << decoy->pid();
   }
-  auto text = read_file(cache_);
-  ASSERT_TRUE(text);
-  EXPECT_EQ(shown(r), cache_entries(*text));
+  ASSERT_NO_FATAL_FAILURE(expect_cache_shows(r));
 }
 
 TEST_F(TrendCache, SelftestStoresEveryProcessWithoutTrendText) {
   Report quiet = run_ok({"--logic", "run", "--selftest", "-n", "0"});
   EXPECT_TRUE(quiet.rows.empty());
   ASSERT_TRUE(quiet.selftest);
-  auto text = read_file(cache_);
-  ASSERT_TRUE(text) << "selftest wrote no cache";
-  Entries stored = cache_entries(*text);
+  Entries stored;
+  ASSERT_NO_FATAL_FAILURE(read_cache(stored)) << "selftest wrote no cache";
   EXPECT_EQ(static_cast<size_t>(quiet.selftest->processes), stored.size());
   if (!stored.empty()) {
     EXPECT_EQ(quiet.selftest->top, stored.front().second);
@@ -159,19 +164,13 @@ TEST_F(TrendCache, SelftestStoresEveryProcessWithoutTrendText) {
 
   Report full = run_ok({"--logic", "run", "--selftest", "-n", "100000"});
   for (const auto& row : full.rows) EXPECT_EQ("", row.trend) << row.line;
-  text = read_file(cache_);
-  ASSERT_TRUE(text);
-  stored = cache_entries(*text);
-  EXPECT_EQ(shown(full), stored);
+  ASSERT_NO_FATAL_FAILURE(expect_cache_shows(full, stored));
 
   // With --trend as well, the rows compare with what the last run stored.
   Report both = run_ok({"--logic", "run", "--selftest", "--trend", "-n", "100000"});
   ASSERT_TRUE(both.selftest);
-  for (const auto& row : both.rows)
-    EXPECT_EQ(expected_trend(row.fds, previous(stored, row.pid)), row.trend) << row.line;
-  text = read_file(cache_);
-  ASSERT_TRUE(text);
-  EXPECT_EQ(shown(both), cache_entries(*text));
+  expect_trends_against(both, stored);
+  ASSERT_NO_FATAL_FAILURE(expect_cache_shows(both));
 }
 
 TEST_F(TrendCache, DirectoryInPlaceOfCacheFile) {
@@ -192,7 +191,7 @@ TEST_F(TrendCache, DirectoryInPlaceOfCacheFile) {
   why = check_scan(o.out, ScanShape{10, Trend::None, true});
   EXPECT_TRUE(why.empty()) << why;
 
-  EXPECT_TRUE(is_dir(cache_));
+  EXPECT_TRUE(std::filesystem::is_directory(cache_));
   EXPECT_EQ("untouched\n", read_file(keep));
 }
 

@@ -53,6 +53,13 @@ Decoy::Decoy(const DecoyConfig& config) {
   }
 }
 
+long decoy_soft_limit(const DecoyConfig& config) {
+  if (config.soft_limit >= 0) return config.soft_limit;
+  rlimit rl;
+  getrlimit(RLIMIT_NOFILE, &rl);
+  return static_cast<long>(rl.rlim_cur);
+}
+
 Decoy::~Decoy() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);

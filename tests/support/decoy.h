@@ -13,6 +13,10 @@ struct DecoyConfig {
   long soft_limit = -1;  // -1 keeps the inherited limit
 };
 
+// The soft limit a decoy of `config` runs with: its own, or the one it
+// inherits from the test program.
+long decoy_soft_limit(const DecoyConfig& config);
+
 // Killed when the object goes; it also ends by itself after a few minutes in
 // case the test dies first.
 class Decoy {

@@ -156,6 +156,10 @@ Sandbox::Sandbox() : home_(root_ / "home"), cwd_(root_ / "work") {
   mkdir(cwd_.c_str(), 0700);
 }
 
+std::string Sandbox::trend_cache() const {
+  return under_runner() ? std::string(kTmpCache) : home_ + "/.cache/plendor/quorvel.cache";
+}
+
 std::unique_ptr<RunningProcess> Sandbox::start(const std::vector<std::string>& args,
                                                const std::vector<EnvVar>& env) const {
   const char* bin = std::getenv("QUORVEL_BIN");

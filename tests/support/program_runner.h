@@ -72,6 +72,8 @@ class Sandbox {
   Sandbox();
   std::string home() const { return home_; }
   std::string cwd() const { return cwd_; }
+  // Where the program keeps its trend cache in runs of this sandbox.
+  std::string trend_cache() const;
   // Runs the program with args to its end; a program still running after a
   // minute is killed. `env` is applied on top of the minimal environment
   // (PATH, HOME=home(), and Wine's and the sanitizers' settings when set).
@@ -85,6 +87,10 @@ class Sandbox {
   std::string home_;
   std::string cwd_;
 };
+
+// The trend cache of every run under a runner: Wine hides HOME from the
+// Windows program.
+constexpr const char* kTmpCache = "/tmp/quorvel.cache";
 
 // True when the program runs through a runner (Wine).
 bool under_runner();
