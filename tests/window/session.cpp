@@ -1,7 +1,6 @@
 #include "session.h"
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,12 +9,12 @@
 #include <functional>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "png_decode.h"
-#include "wait_until.h"
+#include "report_text.h"
 #include "temp_dir.h"
+#include "wait_until.h"
 
 namespace window {
 namespace {
@@ -62,13 +61,6 @@ std::string hex(uint32_t pixel) {
   return buf;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // What a report looks like whatever the live process table holds: each row
 // as "row" or "row with trend", the self-test line by its kind, every other
 // line (the header, messages) verbatim. Well-formed warning lines are left
@@ -80,7 +72,7 @@ std::vector<std::string> shape(const std::string& text) {
   static const std::regex selftest(R"(selftest: ok \(\d+ processes scanned, top \d+ FDs\))");
   std::vector<std::string> kinds;
   std::smatch m;
-  for (const std::string& line : lines_of(text)) {
+  for (const std::string& line : split_lines(text)) {
     if (std::regex_match(line, warning)) continue;
     if (std::regex_match(line, selftest))
       kinds.push_back("selftest line");
@@ -126,7 +118,7 @@ LogRows read_log(const std::string& path) {
   LogRows r;
   std::optional<std::string> text = read_file(path);
   if (!text) return r;
-  std::vector<std::string> lines = lines_of(*text);
+  std::vector<std::string> lines = split_lines(*text);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i == 0) {
       r.header = lines[0];
@@ -140,23 +132,6 @@ LogRows read_log(const std::string& path) {
   }
   return r;
 }
-
-// The row the console prints for one process, without its newline.
-std::string row_line(int pid, const std::string& comm, long fds, long limit,
-                     const std::string& trend) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%-6d %-20.20s %6ld %10ld  %s", pid, comm.c_str(), fds, limit,
-                trend.c_str());
-  return buf;
-}
-
-// What a decoy started with soft_limit -1 has: the test program's own.
-long inherited_soft_limit() {
-  rlimit rl;
-  getrlimit(RLIMIT_NOFILE, &rl);
-  return static_cast<long>(rl.rlim_cur);
-}
-
 
 // Text lines of the report area as bands of pixel rows that hold anything
 // but the area's background (its most common colour). A row is taller than
@@ -181,6 +156,10 @@ std::vector<std::pair<int, int>> text_bands(const Frame& f) {
   }
   return bands;
 }
+
+// The console's run with `args`, in a sandbox of its own: a fresh home, so
+// no trend cache from an earlier run.
+Outcome console_run(const std::vector<std::string>& args) { return Sandbox().run(args); }
 
 std::string outcome_text(const RunningProcess& p) {
   const Outcome& o = p.outcome();
@@ -293,20 +272,8 @@ Step wait_for_log(LogCheck log) {
 
 Step wait_for_exit() { return with_action({Action::WaitForExit, "wait for the end"}); }
 
-Step& Step::changes(std::initializer_list<Area> list) {
-  for (const Area& a : list) areas.push_back({a.name, a.rect, true, -1});
-  return *this;
-}
-Step& Step::keeps(std::initializer_list<Area> list) {
-  for (const Area& a : list) areas.push_back({a.name, a.rect, false, -1});
-  return *this;
-}
-Step& Step::shows_launch(std::initializer_list<Area> list) {
-  for (const Area& a : list) areas.push_back({a.name, a.rect, false, -2});
-  return *this;
-}
-Step& Step::shows_step(int k, std::initializer_list<Area> list) {
-  for (const Area& a : list) areas.push_back({a.name, a.rect, false, k});
+Step& Step::add(std::initializer_list<Area> list, bool changed, int against) {
+  for (const Area& a : list) areas.push_back({a, changed, against});
   return *this;
 }
 
@@ -319,12 +286,18 @@ std::string Run::resolve(const Text& t) const {
   switch (t.kind) {
     case Text::Nothing: return "";
     case Text::Exact: return t.exact;
-    case Text::SameAsConsole:
-    case Text::LikeConsole: {
-      // A fresh home each time: no trend cache from an earlier run.
-      Sandbox console;
-      return console.run(t.console, {{"DISPLAY", std::nullopt}}).out;
+    case Text::SameAsConsole: {
+      // Each of these runs is a whole start of the program (through Wine a
+      // slow one), and many cases expect the same text.
+      static std::map<std::vector<std::string>, std::string> known;
+      auto it = known.find(t.console);
+      if (it != known.end()) return it->second;
+      const Outcome o = console_run(t.console);
+      // A run that did not end by itself is not kept for the next case.
+      if (!o.timed_out && o.code >= 0) known.emplace(t.console, o.out);
+      return o.out;
     }
+    case Text::LikeConsole: return console_run(t.console).out;
   }
   return "";
 }
@@ -351,10 +324,9 @@ void Run::check_text(const char* stream, const Text& t, const std::string& expec
   }
   if (t.decoy_trend) {
     const DecoyConfig& d = case_.decoys.at(0);
-    const std::string row =
-        row_line(decoys_.at(0)->pid(), console_comm(d.comm), d.fds,
-                 d.soft_limit < 0 ? inherited_soft_limit() : d.soft_limit, *t.decoy_trend);
-    std::vector<std::string> lines = lines_of(got);
+    const std::string row = row_line(decoys_.at(0)->pid(), console_comm(d.comm), d.fds,
+                                     decoy_soft_limit(d), *t.decoy_trend);
+    std::vector<std::string> lines = split_lines(got);
     EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end())
         << "no line\n  " << row << "\nin\n"
         << got;
@@ -373,7 +345,7 @@ const Frame& Run::reference(int against) const {
 
 bool Run::areas_hold(const Step& s, const Frame& f) const {
   for (const AreaCheck& a : s.areas)
-    if ((differing_pixels(f, reference(a.against), a.rect) != 0) != a.changed) return false;
+    if ((differing_pixels(f, reference(a.against), a.area.rect) != 0) != a.changed) return false;
   return true;
 }
 
@@ -543,14 +515,14 @@ void Run::step(size_t index) {
     ASSERT_FALSE(proc_->ended()) << "the program ended\n" << outcome_text(*proc_);
     ASSERT_FALSE(now.empty()) << "the window's pixels cannot be read";
     for (const AreaCheck& a : s.areas) {
-      long d = differing_pixels(now, reference(a.against), a.rect);
+      long d = differing_pixels(now, reference(a.against), a.area.rect);
       const std::string against = a.against == -2  ? "at launch"
                                   : a.against >= 0 ? "after step " + std::to_string(a.against + 1)
                                                    : "before the step";
       if (a.changed) {
-        EXPECT_GT(d, 0) << "the " << a.name << " shows what it showed " << against;
+        EXPECT_GT(d, 0) << "the " << a.area.name << " shows what it showed " << against;
       } else {
-        EXPECT_EQ(d, 0) << "pixels of the " << a.name << " that differ from " << against;
+        EXPECT_EQ(d, 0) << "pixels of the " << a.area.name << " that differ from " << against;
       }
     }
     check_geometry();
@@ -578,7 +550,7 @@ void Run::check_after(const Step& s, const std::string& out) {
   }
   if (s.trend_cache) {
     struct stat st;
-    const std::string cache = sandbox_.home() + "/.cache/plendor/quorvel.cache";
+    const std::string cache = sandbox_.trend_cache();
     EXPECT_EQ(stat(cache.c_str(), &st) == 0, *s.trend_cache) << "existence of the trend cache";
   }
   if (s.png) {
@@ -599,7 +571,7 @@ void Run::check_after(const Step& s, const std::string& out) {
 
 void Run::check_alike_rows(size_t a, size_t b, const std::string& out) {
   // Each row's line in the report, which the area shows from its top.
-  std::vector<std::string> lines = lines_of(out);
+  std::vector<std::string> lines = split_lines(out);
   auto line_of = [&](size_t decoy) {
     const std::string pid = std::to_string(decoys_.at(decoy)->pid()) + " ";
     for (size_t i = 0; i < lines.size(); ++i)

@@ -47,7 +47,8 @@ struct Text {
   enum Kind {
     Nothing,
     Exact,
-    SameAsConsole,  // byte for byte what the console prints for `console`
+    SameAsConsole,  // byte for byte what the console prints for `console`, which
+                    // depends on nothing else: run once per list
     LikeConsole,    // a report shaped like the console's for `console` (live numbers differ)
   } kind = Nothing;
   std::string exact;
@@ -63,14 +64,6 @@ Text same_as_console(std::vector<std::string> args);
 Text like_console(std::vector<std::string> args);
 Text with_decoy_row(Text t, std::string trend);
 
-// A part of the window compared with an earlier frame of the same run.
-struct AreaCheck {
-  const char* name;
-  Rect rect;
-  bool changed;      // true: must differ; false: must be equal
-  int against = -1;  // -1 the frame before the step, -2 the launch frame, k the frame after step k
-};
-
 struct Area {
   const char* name;
   Rect rect;
@@ -78,6 +71,13 @@ struct Area {
 inline const Area kWholeArea{"window", kWhole}, kEntryArea{"entry", kEntry},
     kCheckArea{"check box", kCheck}, kStatusArea{"status", kStatus}, kViewArea{"view", kView},
     kSummaryArea{"summary", kSummary};
+
+// A part of the window compared with an earlier frame of the same run.
+struct AreaCheck {
+  Area area;
+  bool changed;      // true: must differ; false: must be equal
+  int against = -1;  // -1 the frame before the step, -2 the launch frame, k the frame after step k
+};
 
 // The CSV log of the window mode, read after a step.
 struct LogCheck {
@@ -117,10 +117,12 @@ struct Step {
   Step& prints(Text t) { return out = std::move(t), *this; }
   Step& complains(Text t) { return err = std::move(t), *this; }
   Step& exits(int code) { return exit = code, *this; }
-  Step& changes(std::initializer_list<Area> list);
-  Step& keeps(std::initializer_list<Area> list);              // as before the step
-  Step& shows_launch(std::initializer_list<Area> list);       // as at launch
-  Step& shows_step(int k, std::initializer_list<Area> list);  // as after step k
+  // The areas differ from the frame before the step (changes), or equal it
+  // (keeps), the launch frame or the frame after step k.
+  Step& changes(std::initializer_list<Area> list) { return add(list, true, -1); }
+  Step& keeps(std::initializer_list<Area> list) { return add(list, false, -1); }
+  Step& shows_launch(std::initializer_list<Area> list) { return add(list, false, -2); }
+  Step& shows_step(int k, std::initializer_list<Area> list) { return add(list, false, k); }
   Step& logs(LogCheck l) { return log = std::move(l), *this; }
   Step& trend_cache_exists(bool e) { return trend_cache = e, *this; }
   Step& screenshot(std::string path) { return png = std::move(path), *this; }
@@ -128,6 +130,9 @@ struct Step {
   Step& leaves_file(std::string path, std::string content) {
     return files.emplace_back(std::move(path), std::move(content)), *this;
   }
+
+ private:
+  Step& add(std::initializer_list<Area> list, bool changed, int against);
 };
 
 Step click(const char* what, Point p);
