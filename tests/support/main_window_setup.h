@@ -1,13 +1,15 @@
 // The main window's widgets laid out on a mapped window of their own, showing
-// the example data, for programs that time redraws without the program's
-// event loop (a benchmark natively, a timing run under Wine).
+// the frame the program shows at launch, for programs that time redraws
+// without the program's event loop (a benchmark natively, a timing run under
+// Wine).
 #pragma once
 
 #include <memory>
 
+#include "actions.h"
+#include "caches.h"
 #include "design.h"
 #include "main_window.h"
-#include "quorvel.h"
 #include "styles.h"
 #include "themes.h"
 
@@ -19,8 +21,13 @@ inline std::unique_ptr<SStyle_Manager> show_main_widgets(Display* display, bool 
   pv_apply_design(g_theme);
   const int screen = PVXDefaultScreen(display);
   g_display = display;
+  // The background the program's window gets (app/window.cpp): the theme's,
+  // or white without one. Every redraw starts by clearing to it.
+  const unsigned long background =
+      g_theme ? xf::alloc_color_cached(display, screen, g_theme->bg.r, g_theme->bg.g, g_theme->bg.b)
+              : PVXWhitePixel(display, screen);
   g_window = XCreateSimpleWindow(display, PVXRootWindow(display, screen), 20, 20, 760, 560, 1,
-                                 PVXBlackPixel(display, screen), PVXWhitePixel(display, screen));
+                                 PVXBlackPixel(display, screen), background);
   XSelectInput(display, g_window, ExposureMask);
   XMapWindow(display, g_window);
   XEvent ev;
@@ -31,6 +38,8 @@ inline std::unique_ptr<SStyle_Manager> show_main_widgets(Display* display, bool 
   g_styles = styles.get();
   add_main_styles(*styles);
   create_main_widgets();
-  g_view->set_text(mock_result().out);
+  // The example data, status and summary as gui_main shows them at launch;
+  // like the program, this prints the report on standard output.
+  show_mock("mock data (launch)");
   return styles;
 }
