@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "card.h"
+#include "rounded.h"
 
 namespace xf {
 
@@ -23,8 +24,6 @@ CardInterior card_interior(const CardSpec& spec) {
 }
 
 namespace {
-
-int nearest(double v) { return static_cast<int>(std::lround(v)); }
 
 double clamp01(double v) { return std::min(std::max(v, 0.0), 1.0); }
 
