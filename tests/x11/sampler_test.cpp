@@ -4,28 +4,26 @@
 // error and its exit status. gtest first: Xlib defines None as a macro.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <thread>
 
 #include "png_decode.h"
-#include "wait_until.h"
+#include "program_runner.h"
 #include "sampler_probe.h"
 #include "temp_dir.h"
+#include "wait_until.h"
 #include "x_test.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
 
 // The events of the log's rows, in order, after checking the header and the
 // shape of every row: timestamp,quorvel,sample,COUNT or timestamp,quorvel,shutdown,
@@ -59,80 +57,34 @@ std::vector<std::string> events(size_t samples, bool shutdown = true) {
 
 class SamplerTest : public XTest {
  protected:
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close_pipes();
-    XTest::TearDown();
-  }
-
-  void close_pipes() {
-    if (out_ >= 0) close(out_);
-    if (err_ >= 0) close(err_);
-    out_ = err_ = -1;
-  }
-
   // Runs the probe on this test's display with the common options `args`;
-  // the previous run, if any, has ended (wait_exit).
+  // a previous run still going is killed.
   void start(const std::vector<std::string>& args) {
-    close_pipes();
-    int out[2], err[2];
-    ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(err), 0);
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      std::vector<const char*> argv = {SAMPLER_PROBE, XvfbEnvironment::name().c_str()};
-      for (const std::string& a : args) argv.push_back(a.c_str());
-      argv.push_back(nullptr);
-      execv(SAMPLER_PROBE, const_cast<char* const*>(argv.data()));
-      _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    out_ = out[0];
-    err_ = err[0];
+    std::vector<std::string> argv = {SAMPLER_PROBE, XvfbEnvironment::name()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    probe_.reset();
+    probe_ = std::make_unique<RunningProcess>(argv, env, std::filesystem::current_path().string());
   }
 
   // The probe's window once it reports "ready", or 0 within a bounded wait.
   Window wait_ready() {
-    std::string line;
-    pollfd p{out_, POLLIN, 0};
-    char c;
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) == 1 &&
-           read(out_, &c, 1) == 1)
-      line += c;
+    const std::string& out = probe_->outcome().out;
+    probe_->collect_until([&] { return out.find('\n') != std::string::npos; },
+                          milliseconds(10000));
+    const std::string line = out.substr(0, out.find('\n'));
     unsigned long window = 0;
     EXPECT_EQ(std::sscanf(line.c_str(), "ready %lu", &window), 1) << "probe said: " << line;
     return window;
   }
 
   // The probe's exit status, or -1 (and the probe killed) when it is still
-  // running after `limit`.
-  int wait_exit(milliseconds limit = milliseconds(10000)) {
-    int status = 0;
-    bool ended = wait_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
-    if (!ended) {
-      kill(pid_, SIGKILL);  // so reading its pipes ends too
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-    if (!ended) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  // running after `limit` or ended by a signal.
+  int wait_exit(milliseconds limit = milliseconds(10000)) { return probe_->finish(limit).code; }
 
   // Everything the probe wrote to standard error; call after wait_exit.
-  std::string stderr_text() {
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(err_, buf, sizeof buf)) > 0;)
-      text.append(buf, static_cast<size_t>(n));
-    return text;
-  }
+  std::string stderr_text() const { return probe_->outcome().err; }
 
   // What the window manager sends when the user closes the window.
   void close_window(Window w) {
@@ -166,8 +118,7 @@ class SamplerTest : public XTest {
 
   TempDir dir;
   const std::string log = dir / "logs/run.csv";
-  pid_t pid_ = -1;
-  int out_ = -1, err_ = -1;
+  std::unique_ptr<RunningProcess> probe_;  // killed, if still running, when the test ends
 };
 
 // A signal ends the run from the sampler with the shutdown row and status
@@ -190,7 +141,7 @@ TEST_F(SamplerTest, SignalWritesTheShutdownRowAndExitsZero) {
     ASSERT_NE(wait_ready(), 0u);
     ASSERT_TRUE(wait_until([&] { return samples_in(log) >= 1; }, milliseconds(5000)));
     std::this_thread::sleep_for(c.run);
-    kill(pid_, c.signal);
+    kill(probe_->pid(), c.signal);
     EXPECT_EQ(wait_exit(milliseconds(3000)), 0);
     EXPECT_EQ(events_of(log), events(c.samples));
     EXPECT_EQ(stderr_text(), "");
@@ -216,12 +167,12 @@ TEST_F(SamplerTest, MissedIntervalsAreSkippedNotCaughtUp) {
   start({"--logging", log, "--interval", "2"});
   ASSERT_NE(wait_ready(), 0u);
   ASSERT_TRUE(wait_until([&] { return samples_in(log) >= 1; }, milliseconds(5000)));
-  kill(pid_, SIGSTOP);
+  kill(probe_->pid(), SIGSTOP);
   std::this_thread::sleep_for(milliseconds(5000));
-  kill(pid_, SIGCONT);
+  kill(probe_->pid(), SIGCONT);
   ASSERT_TRUE(wait_until([&] { return samples_in(log) >= 2; }, milliseconds(3000)));
   std::this_thread::sleep_for(milliseconds(300));  // room for rows that should not come
-  kill(pid_, SIGTERM);
+  kill(probe_->pid(), SIGTERM);
   EXPECT_EQ(wait_exit(milliseconds(3000)), 0);
   EXPECT_EQ(events_of(log), events(2));
 }
