@@ -2,11 +2,11 @@
 // gtest first: Xlib defines None as a macro.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
+#include <vector>
 
 #include "button.h"
-#include "design.h"
-#include "themes.h"
+#include "design_switch.h"
 #include "label.h"
 #include "x_test.h"
 
@@ -20,17 +20,12 @@ const unsigned long kText = 0xF0F0F0;
 class WidgetDrawTest : public XTest {
  protected:
   void SetUp() override {
-    unsetenv("PEVRA_ROUNDED");
-    xf::design_ref() = DesignTokens{};  // flat drawing: exact colours
+    set_design(false);  // flat drawing: exact colours
     win = map_window(400, 200, kBg);
     styles = std::make_unique<SStyle_Manager>(dpy(), win, screen(), PVXDefaultGC(dpy(), screen()));
-    styles->add_style_ex("default", rgb(kFace), rgb(0x101010), rgb(kBorder), rgb(kText), 6, 1,
-                         "-misc-fixed-medium-r-normal--13-*");
+    styles->add_style_ex("default", srgb(kFace), srgb(0x101010), srgb(kBorder), srgb(kText), 6,
+                         1, kFixedFont);
     ASSERT_EQ(styles->styles.size(), 1u);
-  }
-
-  static Srgb rgb(unsigned long p) {
-    return {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255), static_cast<int>(p & 255)};
   }
 
   template <class W>
@@ -41,15 +36,16 @@ class WidgetDrawTest : public XTest {
   // Columns (relative to the image) holding at least one pixel of `color`.
   std::vector<int> columns_of(int x, int y, int w, int h, unsigned long color) {
     XSync(dpy(), False);
-    XImage* img = XGetImage(dpy(), win, x, y, w, h, AllPlanes, ZPixmap);
+    const std::vector<uint32_t> area = pixels(win, x, y, w, h);
+    EXPECT_EQ(area.size(), static_cast<size_t>(w) * static_cast<size_t>(h)) << "no image";
     std::vector<int> cols;
+    if (area.empty()) return cols;
     for (int i = 0; i < w; ++i)
       for (int j = 0; j < h; ++j)
-        if ((XGetPixel(img, i, j) & 0xFFFFFF) == color) {
+        if (area[static_cast<size_t>(j) * w + i] == color) {
           cols.push_back(i);
           break;
         }
-    XDestroyImage(img);
     return cols;
   }
 
@@ -74,11 +70,11 @@ TEST_F(WidgetDrawTest, ButtonCaptionStaysInsideTheInsets) {
 
 // With the rounded design the inset grows to 14 pixels and the body is a card.
 TEST_F(WidgetDrawTest, RoundedButtonKeepsItsCaptionFromTheCorners) {
-  pv_apply_design(pv_find_theme("github-dark"));
+  set_design(true);
   GtkButton b = make<GtkButton>(20, 82, 180, 116, "A caption far too long for this button");
   b.draw();
   std::vector<int> cols = columns_of(20, 82, 161, 35, kText);
-  xf::design_ref() = DesignTokens{};
+  set_design(false);
   ASSERT_FALSE(cols.empty());
   EXPECT_GE(cols.front(), 14);
   EXPECT_LE(cols.back(), 160 - 14);

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char kFont[] = "-misc-fixed-medium-r-normal--13-*";
-
 struct Counts {
   int font_hits, font_misses, text_hits, text_misses, color_hits, color_misses;
   static Counts now() {
@@ -37,10 +35,10 @@ class CachesTest : public XTest {
 
 TEST_F(CachesTest, FontsAreLoadedOnceAndFailuresRetried) {
   Counts before = Counts::now();
-  XFontStruct* font = xf::load_font_cached(dpy(), kFont);
+  XFontStruct* font = xf::load_font_cached(dpy(), kFixedFont);
   ASSERT_NE(font, nullptr);
   unsigned long request = XNextRequest(dpy());
-  EXPECT_EQ(xf::load_font_cached(dpy(), kFont), font);
+  EXPECT_EQ(xf::load_font_cached(dpy(), kFixedFont), font);
   EXPECT_EQ(XNextRequest(dpy()), request) << "a cached font went to the server";
   EXPECT_EQ(xf::load_font_cached(dpy(), "-no-such-font-*"), nullptr);
   EXPECT_EQ(xf::load_font_cached(dpy(), "-no-such-font-*"), nullptr);
@@ -49,11 +47,11 @@ TEST_F(CachesTest, FontsAreLoadedOnceAndFailuresRetried) {
   EXPECT_EQ(d.font_hits, 1);
   EXPECT_EQ(d.font_misses, 3);
   EXPECT_EQ(xf::font_cache().count({dpy(), "-no-such-font-*"}), 0u);
-  EXPECT_EQ(xf::font_cache().at({dpy(), kFont}), font);
+  EXPECT_EQ(xf::font_cache().at({dpy(), kFixedFont}), font);
 }
 
 TEST_F(CachesTest, WidthsAreKeptPerFontAndText) {
-  XFontStruct* small = xf::load_font_cached(dpy(), kFont);
+  XFontStruct* small = xf::load_font_cached(dpy(), kFixedFont);
   XFontStruct* large = xf::load_font_cached(dpy(), "-misc-fixed-medium-r-normal--20-*");
   ASSERT_TRUE(small && large);
   Counts before = Counts::now();
@@ -72,7 +70,7 @@ TEST_F(CachesTest, WidthsAreKeptPerFontAndText) {
 TEST_F(CachesTest, WidthMapIsEmptiedPastItsBound) {
   if (xf::text_cache_hits() + xf::text_cache_misses() != 0)
     GTEST_SKIP() << "needs an empty width map: run alone, as CTest does";
-  XFontStruct* font = xf::load_font_cached(dpy(), kFont);
+  XFontStruct* font = xf::load_font_cached(dpy(), kFixedFont);
   ASSERT_NE(font, nullptr);
   for (int i = 0; i < 8193; ++i) xf::text_width_cached(font, "text " + std::to_string(i));
   Counts before = Counts::now();
@@ -122,9 +120,9 @@ TEST(CacheSwitch, OffMeansEveryCallGoesToTheServer) {
     GTEST_SKIP() << "run by CTest with PEVRA_NO_CACHE=1";
   Display* dpy = XvfbEnvironment::display();
   Counts before = Counts::now();
-  XFontStruct* font = xf::load_font_cached(dpy, kFont);
+  XFontStruct* font = xf::load_font_cached(dpy, kFixedFont);
   ASSERT_NE(font, nullptr);
-  EXPECT_NE(xf::load_font_cached(dpy, kFont), nullptr);
+  EXPECT_NE(xf::load_font_cached(dpy, kFixedFont), nullptr);
   EXPECT_EQ(xf::text_width_cached(font, "abc"), xf::text_width_cached(font, "abc"));
   EXPECT_EQ(xf::alloc_color_cached(dpy, 0, 9, 9, 9), xf::alloc_color_cached(dpy, 0, 9, 9, 9));
   Counts d = Counts::now().since(before);

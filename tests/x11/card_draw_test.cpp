@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design.h"
+#include "design_switch.h"
 #include "rounded.h"
 #include "x_test.h"
 
@@ -24,50 +25,17 @@ using Pixels = std::vector<uint32_t>;
 class CardDrawTest : public XTest {
  protected:
   void SetUp() override {
-    unsetenv("PEVRA_ROUNDED");
-    xf::design_ref() = DesignTokens{};
+    set_design(nullptr);
     xf::card_cache().clear();
     xf::cache_hits() = 0;
     xf::cache_misses() = 0;
   }
 
-  void TearDown() override {
-    for (Pixmap p : pixmaps_) XFreePixmap(dpy(), p);
-    pixmaps_.clear();
-    XTest::TearDown();
-  }
-
   GC gc() { return PVXDefaultGC(dpy(), screen()); }
-
-  Pixmap pixmap(int w, int h, unsigned long ground, int depth = 0) {
-    if (depth == 0) depth = PVXDefaultDepth(dpy(), screen());
-    Pixmap p = XCreatePixmap(dpy(), PVXRootWindow(dpy(), screen()), w, h, depth);
-    pixmaps_.push_back(p);
-    GC g = XCreateGC(dpy(), p, 0, nullptr);
-    XSetForeground(dpy(), g, ground);
-    XFillRectangle(dpy(), p, g, 0, 0, w, h);
-    XFreeGC(dpy(), g);
-    return p;
-  }
-
-  // The pixels of a drawable's area as 0xRRGGBB, row by row.
-  Pixels read(Drawable d, int x, int y, int w, int h) {
-    XImage* image = XGetImage(dpy(), d, x, y, w, h, AllPlanes, ZPixmap);
-    Pixels out;
-    if (!image) return out;
-    for (int row = 0; row < h; ++row)
-      for (int col = 0; col < w; ++col)
-        out.push_back(static_cast<uint32_t>(XGetPixel(image, col, row) & 0xFFFFFF));
-    XDestroyImage(image);
-    return out;
-  }
 
   bool card(Drawable d, int x, int y, int x2, int y2, double strength = 1.0, Srgb top = kTop) {
     return xf::draw_card(dpy(), d, gc(), x, y, x2, y2, 8, top, kBottom, kRing, strength, nullptr);
   }
-
- private:
-  std::vector<Pixmap> pixmaps_;
 };
 
 // The card draw_card renders for body w x h with radius 8 and the built-in
@@ -103,7 +71,7 @@ TEST_F(CardDrawTest, BlendsTheCardOverWhatTheWindowShows) {
   int bw = 0, bh = 0;
   Pixels rendered = xf::render_card_rgba(button_spec(120, 60, 1.0), bw, bh);
   const int m = 24;
-  Pixels shown = read(w, 0, 0, 220, 140);
+  Pixels shown = pixels(w, 0, 0, 220, 140);
   int differing = 0;
   for (int y = 0; y < 140; ++y)
     for (int x = 0; x < 220; ++x) {
@@ -142,8 +110,8 @@ TEST_F(CardDrawTest, ClippedCardShowsTheSamePixelsAsAnUnclippedOne) {
     Pixmap large = pixmap(100 + 2 * P, 60 + 2 * P, kGround);
     ASSERT_TRUE(card(small, c.x, c.y, c.x2, c.y2)) << c.name;
     ASSERT_TRUE(card(large, c.x + P, c.y + P, c.x2 + P, c.y2 + P)) << c.name;
-    Pixels clipped = read(small, 0, 0, 100, 60);
-    EXPECT_EQ(clipped, read(large, P, P, 100, 60)) << c.name;
+    Pixels clipped = pixels(small, 0, 0, 100, 60);
+    EXPECT_EQ(clipped, pixels(large, P, P, 100, 60)) << c.name;
     EXPECT_NE(clipped, Pixels(100 * 60, kGround)) << c.name;  // something is visible
   }
 }
@@ -207,7 +175,7 @@ TEST_F(CardDrawTest, OverlappingCardsOnAPatternMatchAWholeAreaBlend) {
       EXPECT_GT(XNextRequest(dpy()) - first_request, 20u) << "the interior was not filled";
     }
     blend_whole_area(model, W, H, c.x, c.y, c.x2, c.y2, c.strength);
-    const Pixels shown = read(win, 0, 0, W, H);
+    const Pixels shown = pixels(win, 0, 0, W, H);
     ASSERT_EQ(shown.size(), model.size()) << c.name;
     int differing = 0;
     for (size_t i = 0; i < shown.size(); ++i)
@@ -244,7 +212,7 @@ TEST_F(CardDrawTest, ReadBackFailingPartWayPutsTheOpaqueCard) {
   int bw = 0, bh = 0;
   const Pixels opaque = xf::render_card(spec, bw, bh);
   const int m = xf::card_margin(spec);
-  const Pixels shown = read(win, 0, 0, W, on_screen);
+  const Pixels shown = pixels(win, 0, 0, W, on_screen);
   ASSERT_EQ(shown.size(), static_cast<size_t>(W * on_screen));
   int differing = 0;
   for (int y = 0; y < on_screen; ++y)
@@ -264,7 +232,7 @@ TEST_F(CardDrawTest, CardWhollyOutsideCountsAsDrawn) {
   Pixmap p = pixmap(100, 60, kGround);
   for (int x : {-500, 300}) {
     EXPECT_TRUE(card(p, x, 10, x + 80, 40)) << x;
-    EXPECT_EQ(read(p, 0, 0, 100, 60), Pixels(100 * 60, kGround)) << x;
+    EXPECT_EQ(pixels(p, 0, 0, 100, 60), Pixels(100 * 60, kGround)) << x;
   }
 }
 
@@ -276,7 +244,7 @@ TEST_F(CardDrawTest, SmallestBodyIsThreePixelsEachWay) {
   for (const Case& c : cases) {
     Pixmap p = pixmap(40, 40, kGround);
     EXPECT_EQ(card(p, 20, 20, 20 + c.w, 20 + c.h, 0.0), c.drawn) << c.w << "x" << c.h;
-    bool changed = read(p, 0, 0, 40, 40) != Pixels(40 * 40, kGround);
+    bool changed = pixels(p, 0, 0, 40, 40) != Pixels(40 * 40, kGround);
     EXPECT_EQ(changed, c.drawn) << c.w << "x" << c.h;
   }
   // Strength 0: no shadow, so the 3 x 3 card touches only its body and the

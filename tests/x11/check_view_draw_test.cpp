@@ -6,20 +6,19 @@
 // A gallery of both widgets in every state, for looking at by eye, is not
 // part of the normal run:
 //   check_view_x_test --gtest_also_run_disabled_tests --gtest_filter='*Gallery*'
-// writes $QUORVEL_SHEET_DIR (default /tmp)/quorvel-check-view-<theme>-<design>.ppm
-// (design "rounded" or "flat") and, when ImageMagick's convert is installed, a
-// .png beside each.
+// writes $QUORVEL_SHEET_DIR (default /tmp)/quorvel-check-view-<theme>-<design>.png
+// (design "rounded" or "flat").
 // gtest first: Xlib defines None as a macro.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "check_button.h"
 #include "design.h"
+#include "design_switch.h"
 #include "rounded.h"
 #include "text_view.h"
 #include "themes.h"
@@ -27,7 +26,6 @@
 
 namespace {
 
-const char kFont[] = "-misc-fixed-medium-r-normal--13-*";
 const unsigned long kGround = 0x101418;
 const Srgb kBg{50, 50, 60}, kActive{90, 90, 90}, kBorder{200, 40, 40}, kFg{20, 200, 20};
 const Srgb kBox{30, 60, 160}, kGrey{140, 140, 140};
@@ -46,7 +44,7 @@ std::string numbered(int n) {
 // Pixels of a window area as 0xRRGGBB, addressed in window coordinates.
 struct Area {
   int x, y, w, h;
-  std::vector<unsigned long> pixels;
+  std::vector<uint32_t> pixels;
 
   unsigned long at(int px, int py) const { return pixels[(py - y) * w + (px - x)]; }
   int count(int x0, int y0, int x1, int y1, unsigned long color) const {
@@ -64,11 +62,11 @@ struct Area {
 class CheckViewDrawTest : public XTest {
  protected:
   void SetUp() override {
-    set_design(false);
+    use_design(false);
     window_ = map_window(760, 320, kGround);
     gc_ = XCreateGC(dpy(), window_, 0, nullptr);
     styles_ = std::make_unique<SStyle_Manager>(dpy(), window_, screen(), gc_);
-    styles_->add_style_ex("default", kBg, kActive, kBorder, kFg, 6, 1, kFont);
+    styles_->add_style_ex("default", kBg, kActive, kBorder, kFg, 6, 1, kFixedFont);
     ASSERT_EQ(styles_->styles.size(), 1u);
     font_ = styles_->styles[0].font;
   }
@@ -76,14 +74,13 @@ class CheckViewDrawTest : public XTest {
   void TearDown() override {
     styles_.reset();
     XFreeGC(dpy(), gc_);
-    set_design(false);
+    use_design(false);
     XTest::TearDown();
   }
 
-  static void set_design(bool on) {
-    unsetenv("PEVRA_ROUNDED");
-    xf::design_ref() = DesignTokens{};
-    if (on) pv_apply_design(pv_find_theme("github-dark"));
+  // The design as set_design leaves it, with no card or shell mark left over.
+  static void use_design(bool on) {
+    set_design(on);
     xf::rounded_fill_rect() = xf::RoundedFill{};
     xf::shell_rounded_flag() = false;
   }
@@ -110,15 +107,7 @@ class CheckViewDrawTest : public XTest {
 
   void clear() { XClearWindow(dpy(), window_); }
 
-  Area read(int x, int y, int w, int h) {
-    Area a{x, y, w, h, {}};
-    XImage* image = XGetImage(dpy(), window_, x, y, w, h, AllPlanes, ZPixmap);
-    if (!image) return a;
-    for (int row = 0; row < h; ++row)
-      for (int col = 0; col < w; ++col) a.pixels.push_back(XGetPixel(image, col, row) & 0xFFFFFF);
-    XDestroyImage(image);
-    return a;
-  }
+  Area read(int x, int y, int w, int h) { return {x, y, w, h, pixels(window_, x, y, w, h)}; }
   Area read_all() { return read(0, 0, 760, 320); }
 
   Window window_ = 0;
@@ -185,7 +174,7 @@ TEST_F(CheckViewDrawTest, BoxShowsTickDashOrNothingInTheTextColour) {
 
 TEST_F(CheckViewDrawTest, FocusOutlineOnlyWhenFocused) {
   for (bool on : {false, true}) {
-    set_design(on);
+    use_design(on);
     for (bool focused : {false, true}) {
       clear();
       GtkCheckButton box = check();
@@ -201,7 +190,7 @@ TEST_F(CheckViewDrawTest, FocusOutlineOnlyWhenFocused) {
 }
 
 TEST_F(CheckViewDrawTest, RoundedDesignMakesTheBoxACard) {
-  set_design(true);
+  use_design(true);
   GtkCheckButton box = check();
   box.active = false;
   box.box_rgb = Srgb{255, 255, 255};  // a white box takes the style's background
@@ -230,7 +219,7 @@ std::vector<bool> row_mask(const Area& a, int x0, int x1, int top, int height, u
 
 TEST_F(CheckViewDrawTest, ViewShowsItsVisibleRowsFromTheTopLine) {
   for (bool on : {false, true}) {
-    set_design(on);
+    use_design(on);
     GtkTextView v = view(numbered(30));
     const int pad = v.pad_px(), rows = v.visible_rows(), rh = 17;
     ASSERT_EQ(rows, on ? 10 : 11);  // (200 - 2 x pad) / 17
@@ -260,7 +249,7 @@ TEST_F(CheckViewDrawTest, ViewShowsItsVisibleRowsFromTheTopLine) {
 
 TEST_F(CheckViewDrawTest, CaretAndFocusRingOnlyWhenFocused) {
   for (bool on : {false, true}) {
-    set_design(on);
+    use_design(on);
     for (bool focused : {false, true}) {
       GtkTextView v = view("line 0\nline 1");
       v.focused = focused;
@@ -304,9 +293,6 @@ TEST_F(CheckViewDrawTest, DisabledViewDrawsGreyTextOnItsOwnBodyWithoutCaret) {
 // ---------------------------------------------------------------------------
 // The gallery: both widgets in every state, in a dark and a light theme.
 
-Srgb rgb(PvRgb c) { return {c.r, c.g, c.b}; }
-
-
 class Gallery : public XTest {
  protected:
   // Both widgets in every state on one window in `theme`'s colours, as the
@@ -319,11 +305,11 @@ class Gallery : public XTest {
     if (rounded) pv_apply_design(&theme);
 
     const int width = 1000, height = 420;
-    Window w = map_window(width, height, hex(rgb(theme.bg)));
+    Window w = map_window(width, height, hex(pv_srgb(theme.bg)));
     GC gc = XCreateGC(dpy(), w, 0, nullptr);
     SStyle_Manager styles(dpy(), w, screen(), gc);
-    styles.add_style_ex("default", rgb(theme.surface), rgb(theme.border), rgb(theme.fg),
-                        rgb(theme.fg), 6, 1, kFont);
+    styles.add_style_ex("default", pv_srgb(theme.surface), pv_srgb(theme.border), pv_srgb(theme.fg),
+                        pv_srgb(theme.fg), 6, 1, kFixedFont);
 
     struct CheckState {
       const char* caption;
@@ -375,8 +361,7 @@ class Gallery : public XTest {
 };
 
 TEST_F(Gallery, DISABLED_CheckAndViewStates) {
-  const char* dir = std::getenv("QUORVEL_SHEET_DIR");
-  const std::string base = std::string(dir && *dir ? dir : "/tmp") + "/quorvel-check-view-";
+  const std::string base = sheet_dir() + "/quorvel-check-view-";
   for (const char* id : {"github-dark", "github-light"}) {
     const PvTheme* theme = pv_find_theme(id);
     ASSERT_NE(theme, nullptr);

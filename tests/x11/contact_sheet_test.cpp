@@ -2,13 +2,11 @@
 // cards by eye: anti-aliased corners, soft shadows, no seam between body and
 // ring. Not part of the normal run:
 //   rounded_x_test --gtest_also_run_disabled_tests --gtest_filter='*ContactSheet*'
-// writes $QUORVEL_SHEET_DIR (default /tmp)/quorvel-contact-sheet.ppm and,
-// when ImageMagick's convert is installed, a .png beside it.
+// writes $QUORVEL_SHEET_DIR (default /tmp)/quorvel-contact-sheet.png.
 // gtest first: Xlib defines None as a macro.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "caches.h"
@@ -23,15 +21,13 @@ const int kTileW = 420, kTileH = 210, kColumns = 3;
 
 class ContactSheet : public XTest {};
 
-Srgb rgb(PvRgb c) { return {c.r, c.g, c.b}; }
-
 TEST_F(ContactSheet, DISABLED_EveryTheme) {
   const int rows = (kPvThemeCount + kColumns - 1) / kColumns;
   const int width = kColumns * kTileW, height = rows * kTileH;
   Pixmap sheet = XCreatePixmap(dpy(), PVXRootWindow(dpy(), screen()), width, height,
                                PVXDefaultDepth(dpy(), screen()));
   GC gc = XCreateGC(dpy(), sheet, 0, nullptr);
-  XFontStruct* font = xf::load_font_cached(dpy(), "-misc-fixed-medium-r-normal--13-*");
+  XFontStruct* font = xf::load_font_cached(dpy(), kFixedFont);
   if (font) XSetFont(dpy(), gc, font->fid);
   auto pixel = [&](Srgb c) { return xf::alloc_color_cached(dpy(), screen(), c.r, c.g, c.b); };
   auto text = [&](unsigned long fg, int x, int y, const std::string& s) {
@@ -45,15 +41,15 @@ TEST_F(ContactSheet, DISABLED_EveryTheme) {
     pv_apply_design(&theme);
     const int ox = static_cast<int>(i % kColumns) * kTileW;
     const int oy = static_cast<int>(i / kColumns) * kTileH;
-    XSetForeground(dpy(), gc, pixel(rgb(theme.bg)));
+    XSetForeground(dpy(), gc, pixel(pv_srgb(theme.bg)));
     XFillRectangle(dpy(), sheet, gc, ox, oy, kTileW, kTileH);
 
     // The window's "default" style for this theme.
     SStyle s;
-    s.bg_rgb = rgb(theme.surface);
-    s.active_rgb = rgb(theme.border);
-    s.border_rgb = rgb(theme.fg);
-    s.fg_rgb = rgb(theme.fg);
+    s.bg_rgb = pv_srgb(theme.surface);
+    s.active_rgb = pv_srgb(theme.border);
+    s.border_rgb = pv_srgb(theme.fg);
+    s.fg_rgb = pv_srgb(theme.fg);
     s.bg_pixel = pixel(s.bg_rgb);
     s.active_pixel = pixel(s.active_rgb);
     s.border_pixel = pixel(s.border_rgb);
@@ -78,8 +74,7 @@ TEST_F(ContactSheet, DISABLED_EveryTheme) {
     text(s.fg_pixel, ox + 26, oy + 118, "PID   FDS  LIMIT  COMMAND");
   }
 
-  const char* dir = std::getenv("QUORVEL_SHEET_DIR");
-  const std::string path = std::string(dir && *dir ? dir : "/tmp") + "/quorvel-contact-sheet.png";
+  const std::string path = sheet_dir() + "/quorvel-contact-sheet.png";
   XSync(dpy(), False);
   EXPECT_TRUE(save_png(dpy(), sheet, width, height, path)) << path;
   XFreeGC(dpy(), gc);

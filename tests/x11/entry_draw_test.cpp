@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include "caches.h"
 #include "design.h"
+#include "design_switch.h"
 #include "entry.h"
 #include "shades.h"
 #include "themes.h"
@@ -21,7 +21,6 @@
 
 namespace {
 
-const char* const kFont = "-misc-fixed-medium-r-normal--13-*";  // a fixed-width font
 const int kWinW = 360, kWinH = 100;
 const unsigned long kBg = 0x303030;  // the window
 const unsigned long kText = 0x102080;  // the style's text
@@ -33,19 +32,10 @@ const unsigned long kWhite = 0xFFFFFF, kDisabledBg = 0xEBEBEB, kFocus = 0x3C78C8
 // The entry's left, top and bottom edge; the right one follows the font.
 const int kX = 60, kY = 30, kY2 = 62;
 
-Srgb rgb(unsigned long p) {
-  return {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255),
-          static_cast<int>(p & 255)};
-}
-
 // One read-back of the whole window.
 struct Shot {
-  explicit Shot(XImage* image) : image(image) {}
-  Shot(const Shot&) = delete;
-  ~Shot() {
-    if (image) XDestroyImage(image);
-  }
-  unsigned long at(int x, int y) const { return XGetPixel(image, x, y) & 0xFFFFFF; }
+  std::vector<uint32_t> pixels;  // kWinW x kWinH, row by row
+  unsigned long at(int x, int y) const { return pixels.at(static_cast<size_t>(y) * kWinW + x); }
   // Columns holding `color` anywhere in rows y0..y1, within columns x0..x1.
   std::vector<int> columns_of(unsigned long color, int x0, int y0, int x1, int y1) const {
     std::vector<int> cols;
@@ -70,7 +60,6 @@ struct Shot {
       for (int x = x0; x <= x1; ++x) px.push_back(at(x, y));
     return px;
   }
-  XImage* image;
 };
 
 class EntryDrawTest : public XTest {
@@ -80,8 +69,8 @@ class EntryDrawTest : public XTest {
     win = map_window(kWinW, kWinH, kBg);
     gc = PVXDefaultGC(dpy(), screen());
     styles = std::make_unique<SStyle_Manager>(dpy(), win, screen(), gc);
-    styles->add_style_ex("default", rgb(0x404850), rgb(0x101010), rgb(kBorder), rgb(kText), 6, 1,
-                         kFont);
+    styles->add_style_ex("default", srgb(0x404850), srgb(0x101010), srgb(kBorder), srgb(kText), 6,
+                         1, kFixedFont);
     ASSERT_EQ(styles->styles.size(), 1u);
     cw = XTextWidth(styles->styles[0].font, "M", 1);
     // The band from x + 3 to x2 - 3 holds a whole number of characters, so
@@ -95,11 +84,7 @@ class EntryDrawTest : public XTest {
 
   // The rounded design of a theme, or none. The entry's colours stay the
   // fixed ones: no theme is made active.
-  static void design(bool rounded) {
-    unsetenv("PEVRA_ROUNDED");
-    xf::design_ref() = DesignTokens{};
-    if (rounded) pv_apply_design(pv_find_theme("nord"));
-  }
+  static void design(bool rounded) { set_design(rounded ? pv_find_theme("nord") : nullptr); }
   static int inset(bool rounded) { return rounded ? 14 : 8; }
 
   GtkEntry make(const char* text) {
@@ -113,7 +98,7 @@ class EntryDrawTest : public XTest {
     XClearWindow(dpy(), win);
     e.draw();
     XSync(dpy(), False);
-    return Shot(XGetImage(dpy(), win, 0, 0, kWinW, kWinH, AllPlanes, ZPixmap));
+    return Shot{pixels(win, 0, 0, kWinW, kWinH)};
   }
 
   // The scroll that puts a character boundary on x + 3.
@@ -284,8 +269,8 @@ TEST_F(EntryDrawTest, DisabledEntryIsGreyedOut) {
     } else {  // a card shaded from the disabled background
       const int v = static_cast<int>(body & 255);
       EXPECT_EQ(body, static_cast<unsigned long>(v * 0x010101));
-      EXPECT_LE(v, xf::lighter(rgb(kDisabledBg)).r);
-      EXPECT_GE(v, xf::darker(rgb(kDisabledBg)).r);
+      EXPECT_LE(v, xf::lighter(srgb(kDisabledBg)).r);
+      EXPECT_GE(v, xf::darker(srgb(kDisabledBg)).r);
     }
     e.enabled = true;
     Shot enabled = draw(e);
@@ -354,7 +339,7 @@ TEST_F(EntryDrawTest, RoundedBodyIsAShadedCard) {
   Shot card = draw(e);
   const unsigned long top = card.at(kX + 120, kY + 3), bottom = card.at(kX + 120, kY2 - 3);
   EXPECT_GT(top & 255, bottom & 255);
-  EXPECT_GE(bottom & 255, static_cast<unsigned long>(xf::darker(rgb(kWhite)).b));
+  EXPECT_GE(bottom & 255, static_cast<unsigned long>(xf::darker(srgb(kWhite)).b));
   EXPECT_NE(card.at(kX, kY), kWhite);
   EXPECT_NE(card.at(kX + 1, kY + 1), kBorder);  // where the flat outline's corner arc runs
   EXPECT_EQ(card.count(kBorder, kX, kY, kX + 1, kY + 1), 0);
@@ -365,8 +350,7 @@ TEST_F(EntryDrawTest, RoundedBodyIsAShadedCard) {
 // window shows it in two themes and without the rounded design, for looking
 // at by eye.
 //   entry_draw_test --gtest_also_run_disabled_tests --gtest_filter='*EntrySheet*'
-// writes $QUORVEL_SHEET_DIR (default /tmp)/quorvel-entry-<theme>[-flat].ppm,
-// and a .png beside each when ImageMagick's convert is installed.
+// writes $QUORVEL_SHEET_DIR (default /tmp)/quorvel-entry-<theme>[-flat].png.
 TEST_F(EntryDrawTest, DISABLED_EntrySheet) {
   struct State {
     const char* name;
@@ -393,8 +377,7 @@ TEST_F(EntryDrawTest, DISABLED_EntrySheet) {
          e.focused = true;
        }},
   };
-  const char* dir = std::getenv("QUORVEL_SHEET_DIR");
-  const std::string folder = dir && *dir ? dir : "/tmp";
+  const std::string folder = sheet_dir();
   const int row_h = 48, w = 520, h = static_cast<int>(std::size(states)) * row_h + 12;
   const struct {
     const char* id;
@@ -406,12 +389,11 @@ TEST_F(EntryDrawTest, DISABLED_EntrySheet) {
     pv_theme_active_ref() = g_theme = theme;
     design(false);
     if (look.rounded) pv_apply_design(theme);
-    auto c = [](PvRgb v) { return Srgb{v.r, v.g, v.b}; };
     Window sheet = map_window(
         w, h, xf::alloc_color_cached(dpy(), screen(), theme->bg.r, theme->bg.g, theme->bg.b));
     SStyle_Manager themed(dpy(), sheet, screen(), gc);  // the window's "default" style
-    themed.add_style_ex("default", c(theme->surface), c(theme->border), c(theme->fg),
-                        c(theme->fg), 6, 1, kFont);
+    themed.add_style_ex("default", pv_srgb(theme->surface), pv_srgb(theme->border),
+                        pv_srgb(theme->fg), pv_srgb(theme->fg), 6, 1, kFixedFont);
     ASSERT_EQ(themed.styles.size(), 1u);
     const SStyle& s = themed.styles[0];
     int y = 12;

@@ -26,7 +26,7 @@ TEST(FitTextNoFont, EightPixelsPerByte) {
 // fonts, so the expectations come from measured widths.
 TEST_F(FitTextTest, FixedFont) {
   SStyle style;
-  style.font = xf::load_font_cached(dpy(), "-misc-fixed-medium-r-normal--13-*");
+  style.font = xf::load_font_cached(dpy(), kFixedFont);
   ASSERT_NE(style.font, nullptr);
   auto width = [&](const std::string& s) {
     return XTextWidth(style.font, s.data(), static_cast<int>(s.size()));

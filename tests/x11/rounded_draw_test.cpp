@@ -12,6 +12,7 @@
 
 #include "card.h"
 #include "design.h"
+#include "design_switch.h"
 #include "shades.h"
 #include "themes.h"
 #include "x_test.h"
@@ -23,17 +24,10 @@ const unsigned long kBody = 0x3B4252, kRing = 0xFF00FF, kInk = 0x00FF00;
 
 using Pixels = std::vector<uint32_t>;
 
-Srgb rgb_of(unsigned long pixel) {
-  return {static_cast<int>(pixel >> 16 & 255), static_cast<int>(pixel >> 8 & 255),
-          static_cast<int>(pixel & 255)};
-}
-
 class RoundedDrawTest : public XTest {
  protected:
   void SetUp() override {
-    unsetenv("PEVRA_ROUNDED");
-    xf::design_ref() = DesignTokens{};
-    pv_apply_design(pv_find_theme("nord"));
+    set_design(pv_find_theme("nord"));
     xf::rounded_fill_rect() = xf::RoundedFill{};
     xf::shell_rounded_flag() = false;
     xf::card_cache().clear();
@@ -41,9 +35,7 @@ class RoundedDrawTest : public XTest {
 
   void TearDown() override {
     unsetenv("PEVRA_ROUNDED");
-    for (Pixmap p : pixmaps_) XFreePixmap(dpy(), p);
     for (GC g : gcs_) XFreeGC(dpy(), g);
-    pixmaps_.clear();
     gcs_.clear();
     XTest::TearDown();
   }
@@ -53,8 +45,8 @@ class RoundedDrawTest : public XTest {
     SStyle s;
     s.bg_pixel = kBody;
     s.border_pixel = kRing;
-    s.bg_rgb = rgb_of(kBody);
-    s.border_rgb = rgb_of(kRing);
+    s.bg_rgb = srgb(kBody);
+    s.border_rgb = srgb(kRing);
     s.corner_radius = corner_radius;
     s.border_width = border_width;
     s.polished = polished;
@@ -68,34 +60,21 @@ class RoundedDrawTest : public XTest {
     GC gc;
   };
   Canvas canvas() {
-    Pixmap p = XCreatePixmap(dpy(), PVXRootWindow(dpy(), screen()), 200, 160,
-                             PVXDefaultDepth(dpy(), screen()));
+    Pixmap p = pixmap(200, 160, kGround);
     GC g = XCreateGC(dpy(), p, 0, nullptr);
     XSetForeground(dpy(), g, kGround);
-    XFillRectangle(dpy(), p, g, 0, 0, 200, 160);
-    pixmaps_.push_back(p);
     gcs_.push_back(g);
     return {p, g};
-  }
-
-  Pixels read(Drawable d) {
-    XImage* image = XGetImage(dpy(), d, 0, 0, 200, 160, AllPlanes, ZPixmap);
-    Pixels out;
-    for (int y = 0; y < 160; ++y)
-      for (int x = 0; x < 200; ++x) out.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
-    return out;
   }
 
   using Paint = std::function<void(Display*, Drawable, GC)>;
   Pixels snapshot(const Paint& paint) {
     Canvas c = canvas();
     paint(dpy(), c.pixmap, c.gc);
-    return read(c.pixmap);
+    return pixels(c.pixmap, 0, 0, 200, 160);
   }
 
  private:
-  std::vector<Pixmap> pixmaps_;
   std::vector<GC> gcs_;
 };
 

@@ -17,7 +17,6 @@ struct TempFontDir {
   std::string path = dir.path();
 };
 
-const char kFont[] = "-misc-fixed-medium-r-normal--13-*";
 
 class StylesTest : public XTest {
  protected:
@@ -26,9 +25,11 @@ class StylesTest : public XTest {
 
 TEST_F(StylesTest, ResolvesByExactNameElseCurrent) {
   SStyle_Manager m = manager();
-  m.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6, 1, kFont);
-  m.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240}, 6, 1, kFont);
-  m.add_style_ex("dark", {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, 6, 1, kFont);
+  m.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6, 1,
+                 kFixedFont);
+  m.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240}, 6, 1,
+                 kFixedFont);
+  m.add_style_ex("dark", {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, 6, 1, kFixedFont);
   ASSERT_EQ(m.styles.size(), 3u);
 
   SStyle dark = m.resolve("dark");
@@ -38,7 +39,7 @@ TEST_F(StylesTest, ResolvesByExactNameElseCurrent) {
   EXPECT_TRUE(dark.polished);
   EXPECT_EQ(dark.corner_radius, 6);
   EXPECT_EQ(dark.border_width, 1);
-  EXPECT_EQ(dark.font, xf::load_font_cached(dpy(), kFont));
+  EXPECT_EQ(dark.font, xf::load_font_cached(dpy(), kFixedFont));
 
   EXPECT_EQ(m.resolve("Dark").name, "default");
   EXPECT_EQ(m.resolve("").name, "default");
@@ -87,7 +88,7 @@ TEST_F(StylesTest, WithoutAnyFontTheStyleIsSkippedWithALine) {
 
   SStyle_Manager m(other, 0, 0, nullptr);
   testing::internal::CaptureStdout();
-  m.add_style_ex("default", {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, 6, 1, kFont);
+  m.add_style_ex("default", {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, 6, 1, kFixedFont);
   m.add_style_ex("plain", {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, 6, 1, "");
   std::fflush(stdout);
   std::string out = testing::internal::GetCapturedStdout();
