@@ -7,9 +7,8 @@ Display* XvfbEnvironment::display_ = nullptr;
 
 void XvfbEnvironment::SetUp() {
   std::string error;
-  ASSERT_TRUE(server_.start(error)) << error;
-  display_ = XOpenDisplay(server_.name().c_str());
-  ASSERT_NE(display_, nullptr) << "cannot connect to " << server_.name();
+  display_ = server_.open(error);
+  ASSERT_NE(display_, nullptr) << error;
 }
 
 void XvfbEnvironment::TearDown() {
