@@ -338,9 +338,8 @@ TEST_F(CardDrawTest, ShallowOrIndexedDisplaysGetFlatBodies) {
   for (const Case& c : cases) {
     XvfbServer server(c.screen);
     std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    Display* d = XOpenDisplay(server.name().c_str());
-    ASSERT_NE(d, nullptr);
+    Display* d = server.open(error);
+    ASSERT_NE(d, nullptr) << error;
     int s = PVXDefaultScreen(d);
     ASSERT_EQ(PVXDefaultDepth(d, s), c.depth) << c.screen;
     if (c.depth == 8) {
