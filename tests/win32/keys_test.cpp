@@ -10,13 +10,11 @@
 
 namespace {
 
-class KeysTest : public LayerTest {
+class KeysTest : public HwndTest {
  protected:
   void SetUp() override {
-    LayerTest::SetUp();
-    w_ = window(20, 20);
-    hwnd_ = hwnd_of(w_);
-    ASSERT_NE(hwnd_, nullptr);
+    HwndTest::SetUp();
+    open_window(20, 20);
   }
 
   // Posts the message for `vk` and returns the events it queued.
@@ -24,7 +22,7 @@ class KeysTest : public LayerTest {
     const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
     LPARAM lparam = 1 | (static_cast<LPARAM>(scan) << 16) | (extended ? 1 << 24 : 0);
     if (message == WM_KEYUP || message == WM_SYSKEYUP) lparam |= 3u << 30;
-    PostMessageW(hwnd_, message, vk, lparam);
+    post(message, vk, lparam);
     return drain();
   }
 
@@ -34,9 +32,6 @@ class KeysTest : public LayerTest {
     int n = XLookupString(&ev.xkey, buffer, sizeof buffer, keysym, nullptr);
     return std::string(buffer, static_cast<size_t>(n));
   }
-
-  Window w_ = 0;
-  HWND hwnd_ = nullptr;
 };
 
 struct KeyCase {
