@@ -3,13 +3,20 @@
 #include <cstdio>
 
 #include "actions.h"
+#include "design.h"
 #include "main_window.h"
 #include "options.h"
+#include "render_mode.h"
 #include "retained.h"
 #include "sampler.h"
 #include "themes.h"
 
+static int gui_main();
+
 int run_window() {
+  XInitThreads();
+  xf::apply_render_options(g_opts.render_mode, g_opts.prerender);
+  pv_apply_design(g_theme);
   g_display = XOpenDisplay(nullptr);
   if (!g_display) {
     std::fputs("quorvel: cannot open display\n", stderr);
@@ -77,7 +84,9 @@ static bool button_release(const XButtonEvent& ev) {
   return pv_entry_drag_release(*g_top_entry, b);
 }
 
-int gui_main() {
+// Creates the window, its styles and widgets, shows the example data and
+// runs the event loop; 0 after a close request.
+static int gui_main() {
   const int screen = PVXDefaultScreen(g_display);
   create_window(screen);
   pv_start_common(g_display, g_window);

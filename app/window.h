@@ -1,10 +1,8 @@
-// The window path of main: opens the display and runs the main window until
-// the window manager asks to close it.
+// The window path of main, taken without application arguments when DISPLAY
+// is set.
 #pragma once
 
-// 1 when the display cannot be opened; otherwise gui_main's result.
+// The window build (window.cpp) opens the display and runs the main window:
+// 1 when the display cannot be opened, otherwise the window's exit code.
+// The console-only build (no_window.cpp) runs the console scan instead.
 int run_window();
-
-// Creates the window, its styles and widgets, shows the example data and
-// runs the event loop; 0 after a close request.
-int gui_main();

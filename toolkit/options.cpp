@@ -5,16 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "design.h"
-#include "render_mode.h"
 #include "themes.h"
 
 PvOptions g_opts;
 
-std::string pv_options_usage(const char* app_name, const char* app_help,
-                             const std::vector<std::string>& log_columns) {
-  std::string u = std::string("usage: ") + app_name + " [common options] [app options]\n";
-  if (app_help && *app_help) u += std::string(app_help) + "\n";
+std::string pv_options_usage(const PvApp& app) {
+  std::string u = std::string("usage: ") + app.name + " [common options] [app options]\n";
+  if (app.help && *app.help) u += std::string(app.help) + "\n";
   u +=
       "common options:\n"
       "  --help                 show this help and exit 0 (no GUI)\n"
@@ -28,13 +25,13 @@ std::string pv_options_usage(const char* app_name, const char* app_help,
       "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
       "                         PEVRA_RENDER_MODE env fallback)\n"
       "  --prerender            retained + warm caches on first frame\n";
-  if (log_columns.empty()) {
+  if (app.log_columns.empty()) {
     u +=
         "  --logging/--interval   not supported by this app: one-shot file/content\n"
         "operation, no sampled state (see README)\n";
   } else {
     u += "  --logging FILE.csv     CSV log (append; header timestamp,app,event";
-    for (const std::string& column : log_columns) u += "," + column;
+    for (const std::string& column : app.log_columns) u += "," + column;
     u += ")\n";
     u += "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
   }
@@ -43,13 +40,20 @@ std::string pv_options_usage(const char* app_name, const char* app_help,
 
 namespace {
 
-enum { kGoOn = 0, kDone = 1, kFailed = 2 };
+using Outcome = PvParseResult::Outcome;
+constexpr Outcome kGoOn = PvParseResult::kGoOn;
+constexpr Outcome kDone = PvParseResult::kDone;
+constexpr Outcome kFailed = PvParseResult::kFailed;
 
-void list_themes(FILE* out) {
-  std::fputs("Available themes (--theme <name> or PEVRA_THEME=<name>):\n", out);
-  for (const PvTheme& theme : kPvThemes)
-    std::fprintf(out, "  %-20s %s (%s)\n", theme.id, theme.description,
-                 theme.dark ? "dark" : "light");
+std::string theme_list() {
+  std::string list = "Available themes (--theme <name> or PEVRA_THEME=<name>):\n";
+  for (const PvTheme& theme : kPvThemes) {
+    char line[256];
+    std::snprintf(line, sizeof line, "  %-20s %s (%s)\n", theme.id, theme.description,
+                  theme.dark ? "dark" : "light");
+    list += line;
+  }
+  return list;
 }
 
 bool starts_with(const char* s, const char* prefix) {
@@ -62,10 +66,10 @@ bool is_option(const char* arg, const char* name) {
   return std::strncmp(arg, name, n) == 0 && (arg[n] == '\0' || arg[n] == '=');
 }
 
-bool is_app_option(const std::string& arg, const std::vector<std::string>& app_options) {
+bool is_app_option(const char* arg, const std::vector<std::string>& app_options) {
   for (const std::string& known : app_options) {
     if (arg == known) return true;
-    if (!known.empty() && known.back() == '=' && arg.compare(0, known.size(), known) == 0)
+    if (!known.empty() && known.back() == '=' && std::strncmp(arg, known.c_str(), known.size()) == 0)
       return true;
   }
   return false;
@@ -81,15 +85,13 @@ bool valid_geometry(const std::string& value, int& width, int& height) {
 struct Parser {
   int argc;
   const char* const* argv;
-  const char* app_name;
-  const char* app_help;
-  const std::vector<std::string>& log_columns;
+  const PvApp& app;
   PvOptions& opts;
+  PvParseResult& result;
   int i = 1;
 
-  int fail(const std::string& message) const {
-    std::fprintf(stderr, "error: %s\n%s", message.c_str(),
-                 pv_options_usage(app_name, app_help, log_columns).c_str());
+  Outcome fail(const std::string& message) const {
+    result.err = "error: " + message + "\n" + pv_options_usage(app);
     return kFailed;
   }
 
@@ -107,29 +109,27 @@ struct Parser {
     return false;
   }
 
-  int select_theme(const char* name) {
+  Outcome select_theme(const char* name) {
     if (const PvTheme* theme = pv_find_theme(name)) {
       opts.theme = theme;
-      pv_theme_active_ref() = theme;
       return kGoOn;
     }
     opts.theme = nullptr;
-    std::fprintf(stderr, "error: unknown theme '%s'\n", name);
-    list_themes(stderr);
+    result.err = std::string("error: unknown theme '") + name + "'\n" + theme_list();
     return kFailed;
   }
 
-  int theme_option() {
+  Outcome theme_option() {
     const char* arg = argv[i];
     if (arg[7] == '=') return select_theme(arg + 8);
     if (i + 1 >= argc || starts_with(argv[i + 1], "--")) {
-      list_themes(stdout);
+      result.out = theme_list();
       return kDone;
     }
     return select_theme(argv[++i]);
   }
 
-  int geometry_option() {
+  Outcome geometry_option() {
     std::string value;
     if (!take_value(value)) return fail("--geometry needs WxH");
     if (!valid_geometry(value, opts.width, opts.height))
@@ -137,8 +137,8 @@ struct Parser {
     return kGoOn;
   }
 
-  int interval_option() {
-    if (log_columns.empty())
+  Outcome interval_option() {
+    if (app.log_columns.empty())
       return fail("--interval not supported by this app (logging is N/A, see README)");
     std::string value;
     if (!take_value(value)) return fail("--interval needs seconds");
@@ -150,7 +150,7 @@ struct Parser {
     return kGoOn;
   }
 
-  int render_mode_option() {
+  Outcome render_mode_option() {
     std::string value;
     if (!take_value(value) || value.empty())
       return fail("--render-mode needs immediate|dirty|retained");
@@ -161,19 +161,19 @@ struct Parser {
   }
 
   // A path-valued option: "--screenshot" or "--logging".
-  int file_option(std::string& field, const char* missing) {
+  Outcome file_option(std::string& field, const char* missing) {
     if (!take_value(field) || field.empty()) return fail(missing);
     return kGoOn;
   }
 
-  int one(const std::vector<std::string>& app_options, const char* app_version) {
+  Outcome one() {
     const char* arg = argv[i];
     if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
-      std::fputs(pv_options_usage(app_name, app_help, log_columns).c_str(), stdout);
+      result.out = pv_options_usage(app);
       return kDone;
     }
     if (!std::strcmp(arg, "--version")) {
-      std::printf("%s %s\n", app_name, app_version);
+      result.out = std::string(app.name) + " " + app.version + "\n";
       return kDone;
     }
     if (is_option(arg, "--theme")) return theme_option();
@@ -193,7 +193,7 @@ struct Parser {
       return kGoOn;
     }
     if (is_option(arg, "--logging")) {
-      if (log_columns.empty()) return fail("--logging not supported by this app");
+      if (app.log_columns.empty()) return fail("--logging not supported by this app");
       return file_option(opts.logging, "--logging needs a file");
     }
     if (is_option(arg, "--interval")) return interval_option();
@@ -202,7 +202,7 @@ struct Parser {
       return kGoOn;
     }
     if (is_option(arg, "--render-mode")) return render_mode_option();
-    if (starts_with(arg, "--") && !is_app_option(arg, app_options))
+    if (starts_with(arg, "--") && !is_app_option(arg, app.options))
       return fail(std::string("unknown option ") + arg);
     opts.rest.emplace_back(arg);
     return kGoOn;
@@ -211,25 +211,20 @@ struct Parser {
 
 }  // namespace
 
-int pv_options_parse(int argc, const char* const* argv, const char* app_name,
-                     const char* app_version, const char* app_help,
-                     const std::vector<std::string>& app_options,
-                     const std::vector<std::string>& log_columns, PvOptions& opts) {
-  Parser p{argc, argv, app_name, app_help, log_columns, opts};
+PvParseResult pv_options_parse(int argc, const char* const* argv, const PvApp& app,
+                               PvOptions& opts) {
+  PvParseResult result;
+  Parser p{argc, argv, app, opts, result};
   for (; p.i < argc; ++p.i) {
     if (!std::strcmp(argv[p.i], "--logic")) {
       // Everything from here on belongs to the hidden command, verbatim.
       opts.rest.insert(opts.rest.end(), argv + p.i, argv + argc);
       break;
     }
-    if (int r = p.one(app_options, app_version)) return r;
+    if ((result.outcome = p.one()) != kGoOn) return result;
   }
 
   const char* env_theme = std::getenv("PEVRA_THEME");
-  if (!opts.theme && env_theme && *env_theme) {
-    if (int r = p.select_theme(env_theme)) return r;
-  }
-  xf::apply_render_options(opts.render_mode, opts.prerender);
-  pv_apply_design(opts.theme);
-  return kGoOn;
+  if (!opts.theme && env_theme && *env_theme) result.outcome = p.select_theme(env_theme);
+  return result;
 }

@@ -21,19 +21,32 @@ struct PvOptions {
   std::vector<std::string> rest;  // arguments for the application, in order
 };
 
-// The options of this run, filled at start-up; read by the window, the
-// sampler and the screenshot code.
+// The options of this run: written once by main from the parse, read by the
+// window, the sampler and the screenshot code afterwards.
 extern PvOptions g_opts;
 
-// Consumes the common options of argv[1..argc-1] into `opts` and hands every
-// other argument on in opts.rest. Returns 0 to go on, 1 when help, the version
-// or the theme list was printed (exit 0), 2 after an error message (exit 2).
-// `app_options` are the application's own long options ("--x=" admits
-// prefixes); an empty `log_columns` means the application cannot log.
-int pv_options_parse(int argc, const char* const* argv, const char* app_name,
-                     const char* app_version, const char* app_help,
-                     const std::vector<std::string>& app_options,
-                     const std::vector<std::string>& log_columns, PvOptions& opts);
+// What the parser needs to know of the program it parses for.
+struct PvApp {
+  const char* name;
+  const char* version;
+  const char* help;  // the usage text's application line; null for none
+  std::vector<std::string> options;  // its own long options ("--x=" admits prefixes)
+  std::vector<std::string> log_columns;  // empty: the program cannot log
+};
 
-std::string pv_options_usage(const char* app_name, const char* app_help,
-                             const std::vector<std::string>& log_columns);
+// What the parse decided, and the text that goes with it; the parser itself
+// prints nothing.
+struct PvParseResult {
+  enum Outcome { kGoOn, kDone, kFailed };
+  Outcome outcome = kGoOn;  // kDone ends the run with exit 0, kFailed with exit 2
+  std::string out;  // for standard output: help, version, the theme list
+  std::string err;  // for standard error: the message and what follows it
+};
+
+// Consumes the common options of argv[1..argc-1] into `opts` and hands every
+// other argument on in opts.rest. PEVRA_THEME stands in for a missing
+// "--theme".
+PvParseResult pv_options_parse(int argc, const char* const* argv, const PvApp& app,
+                               PvOptions& opts);
+
+std::string pv_options_usage(const PvApp& app);

@@ -98,8 +98,3 @@ const PvTheme* pv_find_theme(const char* id) {
 }
 
 const PvTheme* g_theme = nullptr;
-
-const PvTheme*& pv_theme_active_ref() {
-  static const PvTheme* active = nullptr;
-  return active;
-}

@@ -33,9 +33,6 @@ extern const PvTheme kPvThemes[kPvThemeCount];
 // The row of kPvThemes whose id is exactly `id`, or null.
 const PvTheme* pv_find_theme(const char* id);
 
-// The active theme; null until the option parser accepts one.
-const PvTheme*& pv_theme_active_ref();
-
-// The application's copy of the chosen theme (null: none), taken by main
-// right after a successful parse; widgets read it at construction.
+// The theme in use (null: none chosen). Written once by main after a
+// successful parse; the design tokens, the window and the widgets read it.
 extern const PvTheme* g_theme;

@@ -32,8 +32,8 @@ int entry_inset() { return rounded_design_active() ? xf::design_padding(0) : 8; 
 GtkEntry::GtkEntry(Display* display, Window window, GC gc, SStyle_Manager* styles, int x, int y,
                    int x2, int y2)
     : PvWidget(display, window, gc, styles, x, y, x2, y2, "GtkEntry", "Sample text") {
-  if (const PvTheme* t = pv_theme_active_ref()) {
-    bg_rgb = pv_srgb(g_theme ? g_theme->surface : t->bg);
+  if (const PvTheme* t = g_theme) {
+    bg_rgb = pv_srgb(t->surface);
     disabled_bg_rgb = pv_srgb(t->surface);
     focus_rgb = pv_srgb(t->accent);
     selection_rgb = pv_srgb(t->selection);

@@ -9,8 +9,7 @@
 GtkLabel::GtkLabel(Display* display, Window window, GC gc, SStyle_Manager* styles, int x, int y,
                    int x2, int y2, std::string text)
     : PvWidget(display, window, gc, styles, x, y, x2, y2, "GtkLabel", std::move(text)) {
-  const PvTheme* active = pv_theme_active_ref();
-  disabled_rgb = active ? pv_srgb(active->muted) : Srgb{140, 140, 140};
+  disabled_rgb = g_theme ? pv_srgb(g_theme->muted) : Srgb{140, 140, 140};
   selection_rgb = g_theme ? pv_srgb(g_theme->surface) : Srgb{160, 190, 230};
 }
 

@@ -181,8 +181,8 @@ bool edit(GtkTextView& v, KeySym keysym, const char* typed) {
 GtkTextView::GtkTextView(Display* display, Window window, GC gc, SStyle_Manager* styles, int x,
                          int y, int x2, int y2)
     : PvWidget(display, window, gc, styles, x, y, x2, y2, "GtkTextView", kSample) {
-  const PvTheme* theme = pv_theme_active_ref();
-  bg_rgb = !theme ? Srgb{255, 255, 255} : pv_srgb(g_theme ? g_theme->surface : theme->bg);
+  const PvTheme* theme = g_theme;
+  bg_rgb = theme ? pv_srgb(theme->surface) : Srgb{255, 255, 255};
   disabled_bg_rgb = theme ? pv_srgb(theme->surface) : Srgb{235, 235, 235};
   focus_rgb = theme ? pv_srgb(theme->accent) : Srgb{60, 120, 200};
   disabled_rgb = theme ? pv_srgb(theme->muted) : Srgb{140, 140, 140};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ std::string verbose_line(const std::string& logging, const std::string& interval
 const std::string kNoLogic = "quorvel: unknown logic command\n";
 const std::string kNoDisplay = "quorvel: cannot open display\n";
 
+// Which builds a case holds for: most hold for every build; where the
+// window build would open its window, the console-only build differs.
+enum class Build { kAny, kWindow, kConsoleOnly };
+
 struct Case {
   const char* name;
   std::vector<std::string> args;
@@ -46,7 +51,14 @@ struct Case {
   Expect out;
   Expect err;
   int code;
+  Build build = Build::kAny;
 };
+
+// QUORVEL_BUILD=console names the console-only build.
+Build build_under_test() {
+  const char* b = std::getenv("QUORVEL_BUILD");
+  return b && std::string(b) == "console" ? Build::kConsoleOnly : Build::kWindow;
+}
 
 using V = std::vector<std::string>;
 const std::vector<EnvVar> kNoEnv;
@@ -238,10 +250,21 @@ const std::vector<Case> kCases = {
 
     // Window or console: no application arguments and DISPLAY set, even to
     // nothing, means the window, which cannot open here.
-    {"display_empty", V{}, env1("DISPLAY", ""), none(), is(kNoDisplay), 1},
-    {"display_set", V{}, env1("DISPLAY", ":97"), none(), is(kNoDisplay), 1},
+    {"display_empty", V{}, env1("DISPLAY", ""), none(), is(kNoDisplay), 1, Build::kWindow},
+    {"display_set", V{}, env1("DISPLAY", ":97"), none(), is(kNoDisplay), 1, Build::kWindow},
     {"display_common_options_only", V{"--theme", "nord", "--geometry=800x600"}, env1("DISPLAY", ":97"),
-     none(), is(kNoDisplay), 1},
+     none(), is(kNoDisplay), 1, Build::kWindow},
+    {"display_screenshot", V{"--screenshot", "s.png"}, env1("DISPLAY", ":97"), none(), is(kNoDisplay), 1,
+     Build::kWindow},
+    // The console-only build scans there instead; only a screenshot, which
+    // needs the window, is refused.
+    {"no_window_display_empty", V{}, env1("DISPLAY", ""), table(10), none(), 0, Build::kConsoleOnly},
+    {"no_window_display_set", V{}, env1("DISPLAY", ":97"), table(10), none(), 0, Build::kConsoleOnly},
+    {"no_window_common_options_only", V{"--theme", "nord", "--geometry=800x600"},
+     env1("DISPLAY", ":97"), table(10), none(), 0, Build::kConsoleOnly},
+    {"no_window_screenshot", V{"--screenshot", "s.png"}, env1("DISPLAY", ":97"), none(),
+     is("quorvel: error: --screenshot needs the window, and this build has none\n"), 2,
+     Build::kConsoleOnly},
     {"display_with_app_args", V{"-n", "2"}, env1("DISPLAY", ":97"), table(2), none(), 0},
     {"display_logic_mock", V{"--logic", "mock"}, env1("DISPLAY", ""), is(kMock), none(), 0},
 };
@@ -262,6 +285,7 @@ void expect_stream(const char* which, const Expect& want, const std::string& got
 
 TEST_P(Table, Run) {
   const Case& c = GetParam();
+  if (c.build != Build::kAny && c.build != build_under_test()) GTEST_SKIP() << "another build's case";
   // Under Wine, runs with --trend or --selftest use /tmp/quorvel.cache.
   std::optional<TmpCacheGuard> guard;
   if (under_runner()) guard.emplace();

@@ -17,7 +17,7 @@
 // github-dark theme, whose controls are cards. Returns the style manager
 // the widgets draw with; it must outlive them.
 inline std::unique_ptr<SStyle_Manager> show_main_widgets(Display* display, bool flat) {
-  if (!flat) pv_theme_active_ref() = g_theme = pv_find_theme("github-dark");
+  if (!flat) g_theme = pv_find_theme("github-dark");
   pv_apply_design(g_theme);
   const int screen = PVXDefaultScreen(display);
   g_display = display;

@@ -128,16 +128,15 @@ TEST(LabelWrap, BreaksAtSingleSpaces) {
 }
 
 TEST(LabelColours, FollowTheThemes) {
-  pv_theme_active_ref() = nullptr;
   g_theme = nullptr;
   GtkLabel plain(nullptr, 0, nullptr, nullptr, 0, 0, 10, 10, "");
   EXPECT_EQ(plain.disabled_rgb.r, 140);
   EXPECT_EQ(plain.selection_rgb.g, 190);
-  pv_theme_active_ref() = g_theme = pv_find_theme("nord");
+  g_theme = pv_find_theme("nord");
   GtkLabel themed(nullptr, 0, nullptr, nullptr, 0, 0, 10, 10, "");
   EXPECT_EQ(themed.disabled_rgb.r, 0xd8);  // muted
   EXPECT_EQ(themed.selection_rgb.b, 0x52);  // surface
-  pv_theme_active_ref() = g_theme = nullptr;
+  g_theme = nullptr;
 }
 
 }  // namespace

@@ -41,7 +41,6 @@ class EntryTest : public ::testing::Test {
   void SetUp() override { set_design(false); }
   void TearDown() override {
     set_design(false);
-    pv_theme_active_ref() = nullptr;
     g_theme = nullptr;
   }
 };
@@ -388,9 +387,7 @@ TEST_F(EntryTest, ColoursComeFromTheThemeAtConstruction) {
 
   const PvTheme* nord = pv_find_theme("nord");
   ASSERT_NE(nord, nullptr);
-  pv_theme_active_ref() = nord;
-  EXPECT_EQ(channels(make_entry().bg_rgb), channels(nord->bg));
-  g_theme = nord;  // the chosen theme's surface wins over the background
+  g_theme = nord;
   GtkEntry chosen = make_entry();
   EXPECT_EQ(channels(chosen.bg_rgb), channels(nord->surface));
   EXPECT_EQ(channels(chosen.disabled_bg_rgb), channels(nord->surface));

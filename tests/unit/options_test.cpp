@@ -1,4 +1,4 @@
-// What the common option parser stores and hands over. The texts it prints
+// What the common option parser stores and hands on. The texts it returns
 // are checked on the built program by the command-line tests.
 #include "options.h"
 
@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "design.h"
-#include "render_mode.h"
 #include "themes.h"
 
 namespace {
@@ -24,12 +22,11 @@ struct Parsed {
 Parsed parse(std::vector<const char*> args, std::vector<std::string> columns = {"allocated_fds"}) {
   args.insert(args.begin(), "prog");
   Parsed p;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  p.result = pv_options_parse(static_cast<int>(args.size()), args.data(), "prog", "2.0", nullptr,
-                              kAppOptions, columns, p.opts);
-  p.out = testing::internal::GetCapturedStdout();
-  p.err = testing::internal::GetCapturedStderr();
+  const PvApp app{"prog", "2.0", nullptr, kAppOptions, columns};
+  const PvParseResult r = pv_options_parse(static_cast<int>(args.size()), args.data(), app, p.opts);
+  p.result = r.outcome;
+  p.out = r.out;
+  p.err = r.err;
   return p;
 }
 
@@ -37,7 +34,6 @@ class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("PEVRA_THEME");
-    pv_theme_active_ref() = nullptr;
   }
 };
 
@@ -84,7 +80,6 @@ TEST_F(OptionsTest, ThemeFromCommandLineWinsOverEnvironment) {
   ASSERT_EQ(p.result, 0);
   ASSERT_NE(p.opts.theme, nullptr);
   EXPECT_STREQ(p.opts.theme->id, "nord");
-  EXPECT_EQ(pv_theme_active_ref(), p.opts.theme);
   EXPECT_EQ(parse({"--theme=nord"}).opts.theme, p.opts.theme);
 
   Parsed from_env = parse({});
@@ -112,29 +107,24 @@ TEST_F(OptionsTest, FirstDecisiveArgumentWins) {
   EXPECT_EQ(parse({"--version"}).out, "prog 2.0\n");
 }
 
-TEST_F(OptionsTest, RenderModeHandOver) {
+TEST_F(OptionsTest, RenderModeIsStoredForTheWindow) {
   struct Case {
     std::vector<const char*> args;
-    int mode;
+    const char* mode;
     bool prerender;
   } cases[] = {
-      {{"--render-mode", "immediate"}, xf::kImmediate, false},
-      {{"--render-mode=dirty"}, xf::kDirty, false},
-      {{"--render-mode", "retained"}, xf::kRetained, false},
-      {{"--render-mode", "prerender"}, xf::kRetained, true},
-      {{"--render-mode", "immediate", "--prerender"}, xf::kRetained, true},
-      {{"--prerender"}, xf::kRetained, true},
+      {{"--render-mode", "immediate"}, "immediate", false},
+      {{"--render-mode=dirty"}, "dirty", false},
+      {{"--render-mode", "prerender"}, "prerender", false},
+      {{"--render-mode", "immediate", "--prerender"}, "immediate", true},
+      {{}, "", false},
   };
   for (const Case& c : cases) {
-    xf::render_mode_state() = -1;
-    xf::prerender_state() = false;
-    ASSERT_EQ(parse(c.args).result, 0);
-    EXPECT_EQ(xf::render_mode_state(), c.mode) << c.args[0];
-    EXPECT_EQ(xf::prerender_state(), c.prerender) << c.args[0];
+    Parsed p = parse(c.args);
+    ASSERT_EQ(p.result, 0);
+    EXPECT_EQ(p.opts.render_mode, c.mode);
+    EXPECT_EQ(p.opts.prerender, c.prerender);
   }
-  xf::render_mode_state() = xf::kDirty;
-  parse({});
-  EXPECT_EQ(xf::render_mode_state(), xf::kDirty);  // neither option: left as it was
   for (const char* bad : {"fast", "Dirty", ""}) EXPECT_EQ(parse({"--render-mode", bad}).result, 2);
 }
 

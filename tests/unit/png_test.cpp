@@ -8,7 +8,7 @@
 
 #include "png_decode.h"
 #include "png_parts.h"
-#include "screenshot.h"
+#include "png.h"
 #include "temp_dir.h"
 
 namespace {

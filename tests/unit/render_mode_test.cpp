@@ -28,4 +28,27 @@ TEST(RenderModeDeathTest, EnvironmentDecidesOnFirstAccess) {
   }
 }
 
+TEST(RenderMode, OptionsHandOver) {
+  struct Case {
+    const char* mode;
+    bool prerender;
+    int want;
+    bool want_prerender;
+  } cases[] = {
+      {"immediate", false, xf::kImmediate, false}, {"dirty", false, xf::kDirty, false},
+      {"retained", false, xf::kRetained, false},   {"prerender", false, xf::kRetained, true},
+      {"immediate", true, xf::kRetained, true},    {"", true, xf::kRetained, true},
+  };
+  for (const Case& c : cases) {
+    xf::render_mode_state() = -1;
+    xf::prerender_state() = false;
+    xf::apply_render_options(c.mode, c.prerender);
+    EXPECT_EQ(xf::render_mode_state(), c.want) << c.mode;
+    EXPECT_EQ(xf::prerender_state(), c.want_prerender) << c.mode;
+  }
+  xf::render_mode_state() = xf::kDirty;
+  xf::apply_render_options("", false);
+  EXPECT_EQ(xf::render_mode_state(), xf::kDirty);  // neither option: left as it was
+}
+
 }  // namespace

@@ -298,9 +298,8 @@ class Gallery : public XTest {
   // Both widgets in every state on one window in `theme`'s colours, as the
   // main window would set them up, saved under `base`.
   void sheet(const PvTheme& theme, bool rounded, const std::string& base) {
-    const PvTheme* saved_active = pv_theme_active_ref();
     const PvTheme* saved_chosen = g_theme;
-    pv_theme_active_ref() = g_theme = &theme;
+    g_theme = &theme;
     xf::design_ref() = DesignTokens{};
     if (rounded) pv_apply_design(&theme);
 
@@ -354,7 +353,6 @@ class Gallery : public XTest {
     ASSERT_TRUE(save_png(dpy(), w, width, height, base + ".png")) << base;
     std::printf("gallery: %s.png\n", base.c_str());
     XFreeGC(dpy(), gc);
-    pv_theme_active_ref() = saved_active;
     g_theme = saved_chosen;
     xf::design_ref() = DesignTokens{};
   }

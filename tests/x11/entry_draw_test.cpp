@@ -386,7 +386,7 @@ TEST_F(EntryDrawTest, DISABLED_EntrySheet) {
   for (const auto& look : looks) {
     const PvTheme* theme = pv_find_theme(look.id);
     ASSERT_NE(theme, nullptr);
-    pv_theme_active_ref() = g_theme = theme;
+    g_theme = theme;
     design(false);
     if (look.rounded) pv_apply_design(theme);
     Window sheet = map_window(
@@ -414,7 +414,7 @@ TEST_F(EntryDrawTest, DISABLED_EntrySheet) {
     ASSERT_TRUE(save_png(dpy(), sheet, w, h, file)) << file;
     std::printf("entry sheet: %s\n", file.c_str());
   }
-  pv_theme_active_ref() = g_theme = nullptr;
+  g_theme = nullptr;
 }
 
 }  // namespace

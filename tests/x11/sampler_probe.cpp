@@ -20,9 +20,11 @@ int main(int argc, char** argv) {
   }
   std::vector<const char*> args = {argv[0]};
   args.insert(args.end(), argv + 2, argv + argc);
-  int parsed = pv_options_parse(static_cast<int>(args.size()), args.data(), "sampler_probe", "1.0",
-                                nullptr, {}, {"allocated_fds"}, g_opts);
-  if (parsed != 0) return parsed == 1 ? 0 : 2;
+  const PvApp app{"sampler_probe", "1.0", nullptr, {}, {"allocated_fds"}};
+  const PvParseResult parsed = pv_options_parse(static_cast<int>(args.size()), args.data(), app, g_opts);
+  std::fputs(parsed.out.c_str(), stdout);
+  std::fputs(parsed.err.c_str(), stderr);
+  if (parsed.outcome != PvParseResult::kGoOn) return parsed.outcome == PvParseResult::kDone ? 0 : 2;
 
   Display* display = XOpenDisplay(argv[1]);
   if (!display) {

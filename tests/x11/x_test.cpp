@@ -1,5 +1,6 @@
 #include "x_test.h"
 
+#include "png.h"
 #include "screenshot.h"
 
 XvfbServer XvfbEnvironment::server_;

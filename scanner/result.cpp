@@ -12,9 +12,10 @@ std::string fmt(const char* format, ...) {
   return n < 0 ? std::string() : std::string(buf);
 }
 
-void print_result(const Result& r) {
+int print_result(const Result& r) {
   std::fwrite(r.out.data(), 1, r.out.size(), stdout);
   std::fflush(stdout);
   for (const std::string& line : r.err) std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
+  return r.code;
 }

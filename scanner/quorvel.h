@@ -37,8 +37,9 @@ Result logic_run_at(const std::vector<std::string>& args, const char* proc_root)
 // The fixed example ranking of four made-up processes.
 Result mock_result();
 
-// Writes `out` to standard output and each `err` line to standard error.
-void print_result(const Result& r);
+// Writes `out` to standard output and each `err` line to standard error;
+// returns the exit code.
+int print_result(const Result& r);
 
 // qsort comparator: descending by fds, no tie-break.
 int cmp(const void* a, const void* b);

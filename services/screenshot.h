@@ -20,10 +20,3 @@ bool pv_screenshot_window(Display* display, Window window, int width, int height
 // pv_write_png_rgb takes. False when the server gives no image.
 bool pv_capture_rgb(Display* display, Drawable drawable, int width, int height,
                     std::vector<uint8_t>& rgb);
-
-// Writes `rgb` (rows top to bottom, 3 bytes per pixel, red first, stride
-// 3 * width) as an 8-bit truecolour PNG, creating missing parent
-// directories. False with a message in `err` when the file cannot be
-// created or not every byte reached it.
-bool pv_write_png_rgb(const std::string& path, int width, int height,
-                      const std::vector<uint8_t>& rgb, std::string& err);

@@ -1,0 +1,5 @@
+// What the process needs before it reads its arguments or prints anything,
+// different on each platform (process_setup_posix.cpp, process_setup_win32.cpp).
+#pragma once
+
+void prepare_process();

@@ -1,0 +1,3 @@
+#include "process_setup.h"
+
+void prepare_process() {}
