@@ -1,5 +1,6 @@
 // Reading the process table. The scan costs one directory open per process;
 // names and limits are read afterwards, only for the rows a report shows.
+// One implementation per platform: proc_table_linux.cpp, proc_table_win32.cpp.
 #pragma once
 
 #include <string>
@@ -7,7 +8,7 @@
 
 #include "quorvel.h"
 
-// Appends one row (pid and fds) for every numeric entry of `root` whose
+// Appends one row (pid and fds) for every process entry of `root` whose
 // descriptor directory can be opened, in directory order. False with the
 // system's error text when `root` itself cannot be opened.
 bool scan_proc_table(const char* root, std::vector<Proc>& rows, std::string& error);

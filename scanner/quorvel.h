@@ -1,6 +1,6 @@
 // The descriptor scanner: one call takes the application's arguments and
-// returns what to print and the exit code. Nothing here prints or touches a
-// window.
+// returns what to print and the exit code. Nothing here touches a window,
+// and only print_result prints.
 #pragma once
 
 #include <string>
@@ -17,7 +17,7 @@ struct Proc {
   char comm[256] = {};  // command name without its newline; empty if unreadable
   int fds = 0;  // open descriptors
   int limit = 0;  // soft "Max open files"; 0 when unreadable or unlimited
-  int prev = -2;  // previous count: -2 not looked up yet, -1 none
+  long prev = -2;  // previous count: -2 not looked up yet, -1 none
 };
 
 // printf-style formatting, cut at 8191 characters.
@@ -40,10 +40,3 @@ Result mock_result();
 // Writes `out` to standard output and each `err` line to standard error;
 // returns the exit code.
 int print_result(const Result& r);
-
-// qsort comparator: descending by fds, no tie-break.
-int cmp(const void* a, const void* b);
-
-// Sorts `rows` and appends the ranked table of the first `n` rows, with trend
-// texts looked up in `cache_path` when `trend` is non-zero.
-void format_report(Result& r, std::vector<Proc>& rows, int n, int trend, const char* cache_path);

@@ -3,13 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "csv_common.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "trend_cache_file.h"
 
 std::string trend_cache_path() {
   const char* home = std::getenv("HOME");
@@ -18,53 +12,36 @@ std::string trend_cache_path() {
   return path;
 }
 
-#ifndef _WIN32
-
-// Without HOME the cache is a fixed name in /tmp, where another user may
-// have planted a link to one of our files or a FIFO. Only a regular file of
-// our own, reached without following a link, is truncated and rewritten.
-static FILE* open_for_rewrite(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-      ftruncate(fd, 0) != 0) {
-    close(fd);
-    return nullptr;
+TrendHistory parse_trend_cache(const std::string& text) {
+  TrendHistory history;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    int pid;
+    long count;
+    if (std::sscanf(line.c_str(), "%d %ld", &pid, &count) == 2) history.emplace(pid, count);
+    start = end + 1;
   }
-  FILE* f = fdopen(fd, "w");
-  if (!f) close(fd);
-  return f;
+  return history;
 }
 
-#else
-
-// Windows cannot tell us who owns the file or whether it is a link here.
-static FILE* open_for_rewrite(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
-
-#endif
+TrendHistory trend_cache_load(const std::string& path) {
+  std::string text;
+  if (!read_trend_cache_file(path, text)) return {};
+  return parse_trend_cache(text);
+}
 
 void trend_cache_write(const std::string& path, const std::vector<Proc>& rows) {
-  pv_make_parent_dirs(path);
-  FILE* f = open_for_rewrite(path);
-  if (!f) return;
-  for (const Proc& p : rows) std::fprintf(f, "%d %ld\n", p.pid, static_cast<long>(p.fds));
-  std::fclose(f);
+  std::string text;
+  for (const Proc& p : rows) text += fmt("%d %ld\n", p.pid, static_cast<long>(p.fds));
+  write_trend_cache_file(path, text);
 }
 
-long trend_cache_lookup(const char* path, int pid) {
-  FILE* f = std::fopen(path, "r");
-  if (!f) return -1;
-  long found = -1;
-  char line[512];
-  while (std::fgets(line, sizeof line, f)) {
-    int id;
-    long count;
-    if (std::sscanf(line, "%d %ld", &id, &count) == 2 && id == pid) {
-      found = count;
-      break;
-    }
+void apply_trend(const TrendHistory& history, std::vector<Proc>& rows, int shown) {
+  for (int i = 0; i < shown; ++i) {
+    Proc& p = rows[static_cast<size_t>(i)];
+    const auto found = history.find(p.pid);
+    p.prev = found == history.end() ? -1 : found->second;
   }
-  std::fclose(f);
-  return found;
 }

@@ -1,18 +1,32 @@
 // The per-user file of last run's descriptor counts behind the trend column:
-// one "%d %ld\n" line per process, in report order.
+// one "%d %ld\n" line per process, in report order. Loaded once and saved
+// once per run; one implementation of the file access per platform
+// (trend_cache_posix.cpp, trend_cache_win32.cpp).
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "quorvel.h"
+
+// Process id to the count it had in the last run.
+using TrendHistory = std::unordered_map<int, long>;
 
 // "$HOME/.cache/plendor/quorvel.cache", or "/tmp/quorvel.cache" without HOME;
 // at most 1023 characters.
 std::string trend_cache_path();
 
+// The cache's counts; empty when there is no cache or it cannot be read.
+TrendHistory trend_cache_load(const std::string& path);
+
+// The counts of a cache's text; the first line of a process wins, lines that
+// are not "PID COUNT" are skipped.
+TrendHistory parse_trend_cache(const std::string& text);
+
 // Replaces the cache with the counts of `rows`. Every failure is silent.
 void trend_cache_write(const std::string& path, const std::vector<Proc>& rows);
 
-// The count stored for `pid`, or -1.
-long trend_cache_lookup(const char* path, int pid);
+// Sets `prev` of the first `shown` rows from `history` (-1 where a process
+// is new).
+void apply_trend(const TrendHistory& history, std::vector<Proc>& rows, int shown);

@@ -178,7 +178,7 @@ void pv_start_common(Display* display, Window window) {
   }
   if (!g_opts.logging.empty()) {
     std::string err;
-    if (!g_logger.open(g_opts.logging, "quorvel", {"allocated_fds"}, err)) {
+    if (g_logger.open(g_opts.logging, "quorvel", {"allocated_fds"}, err) != PvCsvOpen::kOpened) {
       std::fprintf(stderr, "error: %s\n", err.c_str());
       std::exit(2);
     }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "csv_common.h"
 
@@ -30,11 +31,20 @@ static bool ends_mid_line(std::FILE* f) {
   return std::fseek(f, -1, SEEK_END) == 0 && std::getc(f) != '\n';
 }
 
-bool PvCsvLogger::open(const std::string& path, const std::string& app_name,
-                       const std::vector<std::string>& column_names, std::string& err) {
+PvCsvOpen PvCsvLogger::open(const std::string& path, const std::string& app_name,
+                            const std::vector<std::string>& column_names, std::string& err) {
   app = app_name;
   columns = column_names;
   pv_make_parent_dirs(path);
+
+  // A FIFO would hang the header check until a writer came, and a device
+  // is no log; both are refused before anything opens them. (A directory
+  // fails to open below, as it always has.)
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    err = "logging file " + path + " is not a regular file; refusing to append";
+    return PvCsvOpen::kRefused;
+  }
 
   bool has_header = false, mid_line = false;
   if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
@@ -45,7 +55,7 @@ bool PvCsvLogger::open(const std::string& path, const std::string& app_name,
         err = "logging file " + path + " exists with different header '" + line + "', expected '" +
               header() + "'; refusing to append/truncate";
         std::fclose(in);
-        return false;
+        return PvCsvOpen::kRefused;
       }
       has_header = true;
       mid_line = ends_mid_line(in);
@@ -56,7 +66,7 @@ bool PvCsvLogger::open(const std::string& path, const std::string& app_name,
   std::FILE* out = std::fopen(path.c_str(), "ab");
   if (!out) {
     err = "cannot open logging file " + path + ": " + std::strerror(errno);
-    return false;
+    return PvCsvOpen::kCannotOpen;
   }
   // A header that cannot be written leaves a file no later run would accept,
   // so that is a failed open rather than a log that silently loses its rows.
@@ -65,11 +75,11 @@ bool PvCsvLogger::open(const std::string& path, const std::string& app_name,
   if (!written || std::fflush(out) != 0) {
     err = "cannot open logging file " + path + ": " + std::strerror(errno);
     std::fclose(out);
-    return false;
+    return PvCsvOpen::kCannotOpen;
   }
   fp = out;
   closed = false;
-  return true;
+  return PvCsvOpen::kOpened;
 }
 
 void PvCsvLogger::log(const std::vector<std::string>& values, const char* event) {

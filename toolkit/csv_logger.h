@@ -1,11 +1,15 @@
-// The window mode's CSV log: a header line, then one timestamped row per
-// event. An existing file is appended to only when its first line is our
-// own header; nothing is ever truncated or rewritten.
+// A CSV log: a header line, then one timestamped row per event. An existing
+// file is appended to only when it is a regular file whose first line is
+// our own header; nothing is ever truncated or rewritten.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// How an open ended: a file refused (not a regular file, or another header)
+// is left untouched.
+enum class PvCsvOpen { kOpened, kRefused, kCannotOpen };
 
 struct PvCsvLogger {
   std::FILE* fp = nullptr;  // open for appending; null when not open
@@ -19,10 +23,11 @@ struct PvCsvLogger {
   ~PvCsvLogger() { close(); }
 
   // Creates missing parent directories, checks an existing file's header (or
-  // writes it) and leaves fp open for appending. False with a message in
-  // `err`; app and columns are stored either way.
-  bool open(const std::string& path, const std::string& app_name,
-            const std::vector<std::string>& column_names, std::string& err);
+  // writes it) and leaves fp open for appending; a file that does not end
+  // in a line feed gets one first. Otherwise a message in `err`; app and
+  // columns are stored either way.
+  PvCsvOpen open(const std::string& path, const std::string& app_name,
+                 const std::vector<std::string>& column_names, std::string& err);
 
   // One row: UTC timestamp, app, event, then one field per column, empty
   // where `values` runs short; extra values are dropped. Values are written
@@ -36,5 +41,6 @@ struct PvCsvLogger {
   void close();
 };
 
-// The window mode's log; every use after start-up holds g_log_mu (sampler.h).
+// The window mode's log, opened by the window's services at start-up; every
+// use after that holds g_log_mu (sampler.h).
 extern PvCsvLogger g_logger;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "report_text.h"
+
 namespace cli {
 
 // "--help" of the common option parser.
@@ -54,16 +56,7 @@ inline const std::string kThemeList =
     "  catppuccin-latte     Pastel light flavour of Catppuccin. (light)\n"
     "  solarized-light      Ink-on-cream Solarized counterpart sharing the accent set. (light)\n";
 
-// "--logic mock": the four example processes, every trend text and one warning.
-inline const std::string kMock =
-    "PID    COMMAND                 FDs      LIMIT  TREND\n"
-    "4211   postgres                850       1024  \xE2\x96\xB2 +50 since last check\n"
-    "       ^ WARNING: postgres at 83% of FD limit\n"
-    "4212   java                    420       4096  =\n"
-    "4213   nginx                   128       1024  \xE2\x96\xBC -72\n"
-    "4214   sshd                     12       1024  new\n"
-    "example FD ranking, postgres is leaking toward its limit\n";
-
-inline const std::string kHeaderOnly = "PID    COMMAND                 FDs      LIMIT  TREND\n";
+inline const std::string kMock = kExampleReport;
+inline const std::string kHeaderOnly = kTableHeader;
 
 }  // namespace cli

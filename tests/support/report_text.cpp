@@ -1,6 +1,5 @@
 #include "report_text.h"
 
-#include <cstdio>
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -14,10 +13,16 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+static std::string left(std::string s, size_t width) {
+  return s.size() < width ? s + std::string(width - s.size(), ' ') : s;
+}
+
+static std::string right(std::string s, size_t width) {
+  return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
 std::string row_line(int pid, const std::string& comm, long fds, long limit,
                      const std::string& trend) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%-6d %-20.20s %6ld %10ld  %s", pid, comm.c_str(), fds, limit,
-                trend.c_str());
-  return buf;
+  return left(std::to_string(pid), 6) + " " + left(comm.substr(0, 20), 20) + " " +
+         right(std::to_string(fds), 6) + " " + right(std::to_string(limit), 10) + "  " + trend;
 }

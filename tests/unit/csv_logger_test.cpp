@@ -28,7 +28,7 @@ class CsvLoggerTest : public ::testing::Test {
 };
 
 TEST_F(CsvLoggerTest, NewFileInNewDirectoriesGetsTheHeaderOnly) {
-  ASSERT_TRUE(logger.open("logs/a/run.csv", "quorvel", kColumns, err)) << err;
+  ASSERT_EQ(logger.open("logs/a/run.csv", "quorvel", kColumns, err), PvCsvOpen::kOpened) << err;
   EXPECT_TRUE(std::filesystem::is_directory("logs/a"));
   EXPECT_EQ(rows_of(read_file("logs/a/run.csv")), kHeader + "\n");
   EXPECT_FALSE(logger.closed);
@@ -37,7 +37,7 @@ TEST_F(CsvLoggerTest, NewFileInNewDirectoriesGetsTheHeaderOnly) {
 TEST_F(CsvLoggerTest, PathsWithoutADirectoryCreateNone) {
   for (const char* path : {"./run.csv", "run.csv"}) {
     PvCsvLogger l;
-    ASSERT_TRUE(l.open(path, "quorvel", kColumns, err)) << path << ": " << err;
+    ASSERT_EQ(l.open(path, "quorvel", kColumns, err), PvCsvOpen::kOpened) << path << ": " << err;
   }
   std::vector<std::string> entries;
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -66,7 +66,7 @@ TEST_F(CsvLoggerTest, MatchingHeaderIsAppendedTo) {
     SCOPED_TRACE(c.name);
     write_file("log.csv", c.before);
     PvCsvLogger l;
-    ASSERT_TRUE(l.open("log.csv", "quorvel", kColumns, err)) << err;
+    ASSERT_EQ(l.open("log.csv", "quorvel", kColumns, err), PvCsvOpen::kOpened) << err;
     l.log({"42"}, "sample");
     l.close();
     EXPECT_EQ(rows_of(read_file("log.csv")),
@@ -91,7 +91,7 @@ TEST_F(CsvLoggerTest, OtherHeaderIsRefusedAndTheFileUntouched) {
     SCOPED_TRACE(c.line);
     write_file("other.csv", c.content);
     PvCsvLogger l;
-    EXPECT_FALSE(l.open("other.csv", "quorvel", kColumns, err));
+    EXPECT_EQ(l.open("other.csv", "quorvel", kColumns, err), PvCsvOpen::kRefused);
     EXPECT_EQ(err, "logging file other.csv exists with different header '" + c.line +
                        "', expected '" + kHeader + "'; refusing to append/truncate");
     EXPECT_EQ(read_file("other.csv"), c.content);
@@ -116,7 +116,7 @@ TEST_F(CsvLoggerTest, RowsHaveOneFieldPerColumn) {
   for (const Case& c : cases) {
     const std::string path = "cols" + std::to_string(n++) + ".csv";
     PvCsvLogger l;
-    ASSERT_TRUE(l.open(path, "app", c.columns, err)) << err;
+    ASSERT_EQ(l.open(path, "app", c.columns, err), PvCsvOpen::kOpened) << err;
     EXPECT_EQ(l.header(), c.header);
     l.log(c.values, "ev");
     EXPECT_EQ(rows_of(read_file(path)), c.header + "\n" + c.row + "\n");
@@ -124,7 +124,7 @@ TEST_F(CsvLoggerTest, RowsHaveOneFieldPerColumn) {
 }
 
 TEST_F(CsvLoggerTest, ShutdownRowIsWrittenOnce) {
-  ASSERT_TRUE(logger.open("run.csv", "quorvel", kColumns, err)) << err;
+  ASSERT_EQ(logger.open("run.csv", "quorvel", kColumns, err), PvCsvOpen::kOpened) << err;
   logger.log({"7"}, "sample");
   logger.close();
   logger.close();
@@ -135,7 +135,7 @@ TEST_F(CsvLoggerTest, ShutdownRowIsWrittenOnce) {
 
   {
     PvCsvLogger left_open;
-    ASSERT_TRUE(left_open.open("dtor.csv", "quorvel", kColumns, err)) << err;
+    ASSERT_EQ(left_open.open("dtor.csv", "quorvel", kColumns, err), PvCsvOpen::kOpened) << err;
   }
   EXPECT_EQ(rows_of(read_file("dtor.csv")), kHeader + "\nT,quorvel,shutdown,\n")
       << "the destructor closes";
@@ -143,7 +143,7 @@ TEST_F(CsvLoggerTest, ShutdownRowIsWrittenOnce) {
 
 TEST_F(CsvLoggerTest, UnopenableFileIsReportedWithTheSystemsReason) {
   write_file("blocker", "a file where the directory would be\n");
-  EXPECT_FALSE(logger.open("blocker/run.csv", "quorvel", kColumns, err));
+  EXPECT_EQ(logger.open("blocker/run.csv", "quorvel", kColumns, err), PvCsvOpen::kCannotOpen);
   EXPECT_EQ(err,
             std::string("cannot open logging file blocker/run.csv: ") + std::strerror(ENOTDIR));
   EXPECT_EQ(logger.fp, nullptr);
@@ -159,7 +159,7 @@ TEST_F(CsvLoggerTest, HeaderThatCannotBeWrittenFailsTheOpen) {
   tiny.rlim_cur = 8;
   auto previous = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  bool opened = logger.open("big.csv", "quorvel", kColumns, err);
+  bool opened = logger.open("big.csv", "quorvel", kColumns, err) == PvCsvOpen::kOpened;
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(opened);

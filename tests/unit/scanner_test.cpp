@@ -7,11 +7,12 @@
 
 #include "decoy.h"
 #include "quorvel.h"
+#include "report_text.h"
 #include "temp_dir.h"
 
 namespace {
 
-const char kHeader[] = "PID    COMMAND                 FDs      LIMIT  TREND\n";
+const std::string kHeader = kTableHeader;
 
 std::string limits_text(const std::string& soft) {
   return "Limit                     Soft Limit           Hard Limit           Units     \n"
@@ -85,7 +86,7 @@ TEST_F(ScannerTest, DescriptorNamesBeginningWithDotAreNotCounted) {
   build_table(root, {{301, "dots", 2, "1024"}});
   write_file(root / "301/fd/.hidden", "");
   Result r = scan(root, {"--selftest", "-n", "0"});
-  EXPECT_EQ(r.out, std::string(kHeader) + "selftest: ok (1 processes scanned, top 2 FDs)\n");
+  EXPECT_EQ(r.out, kHeader + "selftest: ok (1 processes scanned, top 2 FDs)\n");
 }
 
 TEST_F(ScannerTest, LongNamesAreCutInTheTableOnly) {
@@ -158,7 +159,7 @@ TEST_F(ScannerTest, TrendComparesWithThePreviousRun) {
 TEST_F(ScannerTest, SelftestWritesEveryRowToTheCacheWithoutTrendTexts) {
   build_table(root, {{701, "a", 4, "1024"}, {702, "b", 9, "1024"}, {703, "c", 1, "1024"}});
   Result r = scan(root, {"--selftest", "-n", "1"});
-  EXPECT_EQ(r.out, std::string(kHeader) + "702    b                         9       1024  \n" +
+  EXPECT_EQ(r.out, kHeader + "702    b                         9       1024  \n" +
                        "selftest: ok (3 processes scanned, top 9 FDs)\n");
   EXPECT_EQ(read_file(home / ".cache/plendor/quorvel.cache"), "702 9\n701 4\n703 1\n");
 }
@@ -175,13 +176,7 @@ TEST(MockResult, IsTheFixedExampleRanking) {
   Result r = mock_result();
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.err.empty());
-  EXPECT_EQ(r.out, std::string(kHeader) +
-                       "4211   postgres                850       1024  \xE2\x96\xB2 +50 since last check\n"
-                       "       ^ WARNING: postgres at 83% of FD limit\n"
-                       "4212   java                    420       4096  =\n"
-                       "4213   nginx                   128       1024  \xE2\x96\xBC -72\n"
-                       "4214   sshd                     12       1024  new\n"
-                       "example FD ranking, postgres is leaking toward its limit\n");
+  EXPECT_EQ(r.out, kExampleReport);
 }
 
 // A child holding a known set of descriptors under a low soft limit, on the

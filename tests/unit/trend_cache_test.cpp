@@ -38,15 +38,31 @@ TEST(TrendCachePath, FollowsHome) {
   if (saved) setenv("HOME", old.c_str(), 1);
 }
 
-TEST(TrendCacheLookup, FirstMatchingLineWinsAndBadLinesAreSkipped) {
+TEST(TrendCacheLoad, FirstMatchingLineWinsAndBadLinesAreSkipped) {
   TempDir dir;
   std::string cache = dir / "c";
-  write_file(cache, "7\n12 30 extra words\nnot a line\n5 40\n12 99\n-3 4\n");
-  EXPECT_EQ(trend_cache_lookup(cache.c_str(), 12), 30);
-  EXPECT_EQ(trend_cache_lookup(cache.c_str(), 5), 40);
-  EXPECT_EQ(trend_cache_lookup(cache.c_str(), -3), 4);
-  EXPECT_EQ(trend_cache_lookup(cache.c_str(), 7), -1);
-  EXPECT_EQ(trend_cache_lookup((dir / "missing").c_str(), 12), -1);
+  write_file(cache, "7\n12 30 extra words\nnot a line\n5 40\n12 99\n-3 4\n8 12345678901");
+  EXPECT_EQ(trend_cache_load(cache), (TrendHistory{{12, 30}, {5, 40}, {-3, 4}, {8, 12345678901}}));
+  EXPECT_TRUE(trend_cache_load(dir / "missing").empty());
+}
+
+// Only what would be written is read: a link, a FIFO or somebody else's
+// file in the cache's place is no history, and reading it never waits.
+TEST(TrendCacheLoad, OnlyARegularFileOfOurOwnIsHistory) {
+  TempDir dir;
+  std::string victim = dir / "victim";
+  write_file(victim, "1 5\n");
+  std::string link = dir / "link";
+  std::filesystem::create_symlink(victim, link);
+  std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  EXPECT_EQ(trend_cache_load(victim), (TrendHistory{{1, 5}}));
+  EXPECT_TRUE(trend_cache_load(link).empty());
+  EXPECT_TRUE(trend_cache_load(fifo).empty());
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(victim.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(trend_cache_load(victim).empty());
+  }
 }
 
 TEST(TrendCacheWrite, CreatesDirectoriesAndReplacesTheFile) {

@@ -1,0 +1,10 @@
+// The console run as steps with plain data between them: options, scan,
+// rank, details of the shown rows, trend, render. Printing is left to the
+// caller (print_result).
+#pragma once
+
+#include "quorvel.h"
+#include "scan_options.h"
+
+// One run over the process table at `proc_root` ("/proc" on a live system).
+Result run_scan(const ScanOptions& o, const char* proc_root = "/proc");

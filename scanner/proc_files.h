@@ -1,0 +1,25 @@
+// The text of a process's files, as the kernel writes them. Pure functions,
+// shared by both platforms' readers and fed to the fuzzers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "quorvel.h"
+
+// The first line of "comm" without its newline, at most 255 bytes and cut
+// at a NUL byte, into `row.comm`.
+void parse_comm(const std::string& text, Proc& row);
+
+// The soft limit of the "Max open files" line of "limits"; 0 for
+// "unlimited", a missing line or a value that is no int.
+int parse_soft_limit(const std::string& text);
+
+// A process id: the whole name is decimal digits and the value fits an int
+// above 0. Anything else in a process table ("self", "12x") is no process.
+bool parse_pid(const char* name, int& pid);
+
+// How many bytes of a process's file the readers take: "comm" is one short
+// line, "limits" a table of about 1.5 KB.
+constexpr size_t kCommBytes = 256;
+constexpr size_t kLimitsBytes = 8192;

@@ -1,0 +1,109 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include "proc_files.h"
+#include "proc_table.h"
+
+namespace {
+
+// Entries of an open descriptor directory whose name does not begin with ".".
+int count_entries(int fd_dir) {
+  DIR* dir = fdopendir(fd_dir);
+  if (!dir) {
+    close(fd_dir);
+    return -1;
+  }
+  int n = 0;
+  while (dirent* e = readdir(dir))
+    if (e->d_name[0] != '.') ++n;
+  closedir(dir);
+  return n;
+}
+
+// Since Linux 6.2 the size of an opened /proc/PID/fd is its number of open
+// descriptors, so one fstat replaces reading every entry.
+int fd_count(int table, int pid, bool sizes_are_counts) {
+  char rel[32];
+  std::snprintf(rel, sizeof rel, "%d/fd", pid);
+  int fd_dir = openat(table, rel, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_dir < 0) return -1;
+  struct stat st;
+  if (sizes_are_counts && fstat(fd_dir, &st) == 0) {
+    close(fd_dir);
+    return static_cast<int>(st.st_size);
+  }
+  return count_entries(fd_dir);
+}
+
+// Only the process file system counts: an ordinary directory reports its
+// block size. Older kernels report 0 for every process, so ask once about
+// our own descriptors, of which the probe itself is one: a size of 0 is then
+// believed for kernel threads and other processes without descriptors.
+bool sizes_are_counts(int table) {
+  struct statfs fs;
+  if (fstatfs(table, &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC) return false;
+  int self = openat(table, "self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (self < 0) return false;
+  struct stat st;
+  bool counts = fstat(self, &st) == 0 && st.st_size > 0;
+  close(self);
+  return counts;
+}
+
+// At most `limit` bytes of the file `name` in the directory `dir`; false
+// when it cannot be opened or read.
+bool read_in(int dir, const char* name, size_t limit, std::string& text) {
+  int fd = openat(dir, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  text.resize(limit);
+  size_t got = 0;
+  while (got < limit) {
+    ssize_t n = read(fd, &text[got], limit - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  text.resize(got);
+  return true;
+}
+
+}  // namespace
+
+bool scan_proc_table(const char* root, std::vector<Proc>& rows, std::string& error) {
+  DIR* dir = opendir(root);
+  if (!dir) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const int table = dirfd(dir);
+  const bool counts = sizes_are_counts(table);
+  while (dirent* e = readdir(dir)) {
+    Proc row;
+    if (!parse_pid(e->d_name, row.pid)) continue;
+    row.fds = fd_count(table, row.pid, counts);
+    if (row.fds >= 0) rows.push_back(row);  // else gone, or not ours to look at
+  }
+  closedir(dir);
+  return true;
+}
+
+// Both files come through one directory descriptor, so they belong to the
+// same process even if its id is reused meanwhile.
+void read_proc_details(const char* root, Proc& row) {
+  char path[1100];
+  std::snprintf(path, sizeof path, "%s/%d", root, row.pid);
+  int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  std::string text;
+  if (read_in(dir, "comm", kCommBytes, text)) parse_comm(text, row);
+  if (read_in(dir, "limits", kLimitsBytes, text)) row.limit = parse_soft_limit(text);
+  close(dir);
+}

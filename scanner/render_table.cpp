@@ -1,0 +1,37 @@
+#include "render_table.h"
+
+namespace {
+
+// A command name is chosen by whoever owns the process; a control byte in it
+// must not reach the terminal of whoever reads the report.
+std::string printable(const char* comm) {
+  std::string s(comm);
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return s;
+}
+
+std::string trend_text(long fds, long prev) {
+  if (prev < 0) return "new";
+  if (fds > prev) return fmt("\xE2\x96\xB2 +%ld since last check", fds - prev);
+  if (fds == prev) return "=";
+  return fmt("\xE2\x96\xBC -%ld", prev - fds);
+}
+
+}  // namespace
+
+std::string render_table(const std::vector<Proc>& rows, int shown, bool trend) {
+  std::string out = fmt("%-6s %-20s %6s %10s  %s\n", "PID", "COMMAND", "FDs", "LIMIT", "TREND");
+  for (int i = 0; i < shown; ++i) {
+    const Proc& p = rows[static_cast<size_t>(i)];
+    const std::string name = printable(p.comm);
+    const std::string trend_str = trend ? trend_text(p.fds, p.prev) : "";
+    out += fmt("%-6d %-20.20s %6ld %10ld  %s\n", p.pid, name.c_str(), static_cast<long>(p.fds),
+               static_cast<long>(p.limit), trend_str.c_str());
+    if (p.limit > 0) {
+      const long pct = static_cast<long>(static_cast<long long>(p.fds) * 100 / p.limit);
+      if (pct >= 80) out += fmt("       ^ WARNING: %s at %ld%% of FD limit\n", name.c_str(), pct);
+    }
+  }
+  return out;
+}

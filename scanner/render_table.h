@@ -1,0 +1,12 @@
+// The ranked table as text: a pure function of the rows it is given.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quorvel.h"
+
+// The header and one line for each of the first `shown` of `rows` (already
+// ranked), with a warning line under each row at 80 % of its limit or more.
+// With `trend`, each row's `prev` (-1: none) gives its trend text.
+std::string render_table(const std::vector<Proc>& rows, int shown, bool trend);

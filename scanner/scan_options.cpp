@@ -1,0 +1,133 @@
+#include "scan_options.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kHelpLines =
+    "quorvel - processes with the most open file descriptors\n"
+    "Usage: quorvel [-n N] [--trend] [--selftest]\n"
+    "  -n N       show top N (default 10)\n"
+    "  --trend    compare with last run, show FD growth per process\n"
+    "  --selftest list FD counts and do a cache round-trip, exit 0\n"
+    "  --help     show this help\n";
+
+const char* const kCommonHelpLines =
+    "common console options:\n"
+    "  --help                 show this help and exit 0\n"
+    "  --version              print app name + version and exit 0\n"
+    "  --logging FILE.csv     CSV log, append (header "
+    "timestamp,app,event,allocated_fds,unused_fds,max_fds)\n"
+    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"
+    "  --verbose / --quiet    common-option diagnostics\n";
+
+bool is_option(const std::string& arg, const char* name) {
+  size_t n = std::strlen(name);
+  return arg.compare(0, n, name) == 0 && (arg.size() == n || arg[n] == '=');
+}
+
+bool fail(Result& r, const std::string& line) {
+  r.err.push_back(line);
+  r.code = 2;
+  return false;
+}
+
+// The value of `--name=VALUE` or of `--name VALUE` (the next argument,
+// consumed whatever it looks like). False when there is none.
+bool take_value(const std::vector<std::string>& args, size_t& i, size_t name_length,
+                std::string& value) {
+  const std::string& a = args[i];
+  if (a.size() > name_length) {
+    value = a.substr(name_length + 1);
+    return true;
+  }
+  if (i + 1 >= args.size()) return false;
+  value = args[++i];
+  return true;
+}
+
+// The console options, taken out of `args` into `o`; what is left are the
+// application options.
+bool console_options(std::vector<std::string>& args, ScanOptions& o, Result& r) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    for (const char* gui : {"--theme", "--geometry", "--fullscreen", "--screenshot"})
+      if (is_option(a, gui))
+        return fail(r, fmt("quorvel: error: console-only app: GUI option %s is not supported", gui));
+    if (is_option(a, "--logging")) {
+      std::string value;
+      take_value(args, i, 9, value);
+      if (value.empty()) return fail(r, "quorvel: error: --logging needs a file");
+      o.logging = value;
+    } else if (is_option(a, "--interval")) {
+      std::string value;
+      if (!take_value(args, i, 10, value))
+        return fail(r, "quorvel: error: --interval needs a value (seconds > 0)");
+      char* end = nullptr;
+      double v = std::strtod(value.c_str(), &end);
+      if (*end != '\0' || std::isnan(v) || v > 1e308 || !(v > 0))
+        return fail(r, fmt("quorvel: error: invalid --interval '%s' (want seconds > 0)",
+                           value.c_str()));
+      o.interval = v;
+    } else if (a == "--verbose") {
+      o.verbosity = 1;
+    } else if (a == "--quiet") {
+      o.verbosity = -1;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  args = rest;
+  return true;
+}
+
+// "--help" and "--version" among the application options, the first one
+// winning. A word that was the file name of "--logging" is not among them.
+bool help_or_version(const std::vector<std::string>& args, Result& r) {
+  for (const std::string& a : args) {
+    if (a == "--version") {
+      r.out = "quorvel 0.1.0\n";
+      return true;
+    }
+    if (a == "--help" || a == "-h") {
+      r.out = std::string(kHelpLines) + kCommonHelpLines;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool application_options(const std::vector<std::string>& args, ScanOptions& o, Result& r) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--selftest") {
+      o.selftest = true;
+    } else if (a == "--trend") {
+      o.trend = true;
+    } else if (a == "-n" && i + 1 < args.size()) {
+      o.count = std::atoi(args[++i].c_str());
+    } else {
+      // The diagnostic says what was understood before the word that was not.
+      if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
+      return fail(r, fmt("quorvel: unknown option %s", a.c_str()));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string verbose_options_line(const ScanOptions& o) {
+  return fmt("quorvel: console options: logging=%s interval=%gs verbosity=1",
+             o.logging.empty() ? "off" : o.logging.c_str(), o.interval);
+}
+
+bool parse_scan_options(const std::vector<std::string>& arguments, ScanOptions& o, Result& r) {
+  std::vector<std::string> args = arguments;
+  if (!console_options(args, o, r)) return false;
+  if (help_or_version(args, r)) return false;
+  return application_options(args, o, r);
+}
