@@ -14,13 +14,14 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
   if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
 
-  std::vector<Proc> rows;
+  Scan scan;
   std::string error;
-  if (!scan_proc_table(proc_root, rows, error)) {
+  if (!scan_proc_table(proc_root, scan, error)) {
     r.err.push_back(fmt("quorvel: %s: %s", proc_root, error.c_str()));
     r.code = 1;
     return r;
   }
+  std::vector<Proc>& rows = scan.rows;
   rank_rows(rows);
   const int shown = shown_rows(rows.size(), o.count);
   // Names and limits are the expensive part of a row: read them only for

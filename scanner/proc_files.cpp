@@ -1,6 +1,7 @@
 #include "proc_files.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,23 +13,46 @@ void parse_comm(const std::string& text, Proc& row) {
   row.comm[n] = '\0';  // a NUL inside ends the name there, as it would in C
 }
 
-int parse_soft_limit(const std::string& text) {
+// One limit's value at `p`, after blanks; the end of the number in `after`.
+static int limit_value(const char* p, const char*& after) {
+  while (*p == ' ' || *p == '\t') ++p;
+  char* end = nullptr;
+  const long long limit = std::strtoll(p, &end, 10);
+  if (end == p) {
+    // "unlimited", or whatever else stands there: skip the word.
+    while (*p && *p != ' ' && *p != '\t') ++p;
+    after = p;
+    return 0;
+  }
+  after = end;
+  return limit <= 0 || limit > INT_MAX ? 0 : static_cast<int>(limit);
+}
+
+void parse_limits(const std::string& text, Proc& row) {
   static const char kName[] = "Max open files";
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     if (text.compare(start, sizeof kName - 1, kName) == 0) {
-      const std::string line = text.substr(start + sizeof kName - 1, end - start - (sizeof kName - 1));
+      const std::string line =
+          text.substr(start + sizeof kName - 1, end - start - (sizeof kName - 1));
+      // Only blanks may part the name from the soft limit ("Max open filesystems" is no match).
+      if (!line.empty() && line[0] != ' ' && line[0] != '\t') return;
       const char* p = line.c_str();
-      while (*p == ' ' || *p == '\t') ++p;
-      char* after = nullptr;
-      const long long limit = std::strtoll(p, &after, 10);
-      if (after == p || limit <= 0 || limit > INT_MAX) return 0;
-      return static_cast<int>(limit);
+      row.limit = limit_value(p, p);
+      row.hard_limit = limit_value(p, p);
+      return;
     }
     start = end + 1;
   }
-  return 0;
+}
+
+bool parse_file_nr(const std::string& text, long& allocated, long& max) {
+  long a = 0, unused = 0, m = 0;
+  if (std::sscanf(text.c_str(), "%ld %ld %ld", &a, &unused, &m) != 3) return false;
+  allocated = a;
+  max = m;
+  return true;
 }
 
 bool parse_pid(const char* name, int& pid) {

@@ -11,9 +11,15 @@
 // at a NUL byte, into `row.comm`.
 void parse_comm(const std::string& text, Proc& row);
 
-// The soft limit of the "Max open files" line of "limits"; 0 for
-// "unlimited", a missing line or a value that is no int.
-int parse_soft_limit(const std::string& text);
+// The soft and hard limit of the "Max open files" line of "limits", into
+// `row.limit` and `row.hard_limit`; 0 for "unlimited", a missing line or a
+// value that is no int.
+void parse_limits(const std::string& text, Proc& row);
+
+// The first and third numbers of "/proc/sys/fs/file-nr": allocated file
+// handles and the system's maximum. False (both left alone) when the text
+// does not begin with three numbers.
+bool parse_file_nr(const std::string& text, long& allocated, long& max);
 
 // A process id: the whole name is decimal digits and the value fits an int
 // above 0. Anything else in a process table ("self", "12x") is no process.

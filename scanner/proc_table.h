@@ -8,10 +8,19 @@
 
 #include "quorvel.h"
 
-// Appends one row (pid and fds) for every process entry of `root` whose
-// descriptor directory can be opened, in directory order. False with the
-// system's error text when `root` itself cannot be opened.
-bool scan_proc_table(const char* root, std::vector<Proc>& rows, std::string& error);
+// One scan of a process table: a row (pid and fds) for every process whose
+// descriptors could be counted, in directory order, and what the system
+// says of all of them.
+struct Scan {
+  std::vector<Proc> rows;
+  int unreadable = 0;  // processes still there whose count could not be read; in no row
+  long files_allocated = -1;  // "sys/fs/file-nr" of the table: allocated handles; -1 unreadable
+  long files_max = -1;  // and the system's maximum; -1 unreadable
+};
+
+// Scans the process table at `root`. False with the system's error text
+// when `root` itself cannot be opened.
+bool scan_proc_table(const char* root, Scan& scan, std::string& error);
 
 // Fills `comm` and `limit` of `row` from the process's files; a file that
 // cannot be read leaves the field empty or 0.

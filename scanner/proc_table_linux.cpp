@@ -13,12 +13,16 @@
 
 namespace {
 
+// What fd_count gives for a process it could not count.
+constexpr int kGone = -1;  // ended meanwhile
+constexpr int kUnreadable = -2;  // not ours to look at
+
 // Entries of an open descriptor directory whose name does not begin with ".".
 int count_entries(int fd_dir) {
   DIR* dir = fdopendir(fd_dir);
   if (!dir) {
     close(fd_dir);
-    return -1;
+    return kUnreadable;
   }
   int n = 0;
   while (dirent* e = readdir(dir))
@@ -33,7 +37,7 @@ int fd_count(int table, int pid, bool sizes_are_counts) {
   char rel[32];
   std::snprintf(rel, sizeof rel, "%d/fd", pid);
   int fd_dir = openat(table, rel, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_dir < 0) return -1;
+  if (fd_dir < 0) return errno == ENOENT || errno == ESRCH ? kGone : kUnreadable;
   struct stat st;
   if (sizes_are_counts && fstat(fd_dir, &st) == 0) {
     close(fd_dir);
@@ -77,7 +81,7 @@ bool read_in(int dir, const char* name, size_t limit, std::string& text) {
 
 }  // namespace
 
-bool scan_proc_table(const char* root, std::vector<Proc>& rows, std::string& error) {
+bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   DIR* dir = opendir(root);
   if (!dir) {
     error = std::strerror(errno);
@@ -89,8 +93,14 @@ bool scan_proc_table(const char* root, std::vector<Proc>& rows, std::string& err
     Proc row;
     if (!parse_pid(e->d_name, row.pid)) continue;
     row.fds = fd_count(table, row.pid, counts);
-    if (row.fds >= 0) rows.push_back(row);  // else gone, or not ours to look at
+    if (row.fds >= 0)
+      scan.rows.push_back(row);
+    else if (row.fds == kUnreadable)
+      ++scan.unreadable;
   }
+  std::string text;
+  if (read_in(table, "sys/fs/file-nr", 256, text))
+    parse_file_nr(text, scan.files_allocated, scan.files_max);
   closedir(dir);
   return true;
 }
@@ -104,6 +114,6 @@ void read_proc_details(const char* root, Proc& row) {
   if (dir < 0) return;
   std::string text;
   if (read_in(dir, "comm", kCommBytes, text)) parse_comm(text, row);
-  if (read_in(dir, "limits", kLimitsBytes, text)) row.limit = parse_soft_limit(text);
+  if (read_in(dir, "limits", kLimitsBytes, text)) parse_limits(text, row);
   close(dir);
 }

@@ -24,9 +24,7 @@ int fd_count(const char* root, int pid) {
   return n;
 }
 
-bool read_at_path(const char* root, int pid, const char* name, size_t limit, std::string& text) {
-  char path[1100];
-  std::snprintf(path, sizeof path, "%s/%d/%s", root, pid, name);
+bool read_file_prefix(const char* path, size_t limit, std::string& text) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;
   text.resize(limit);
@@ -35,9 +33,15 @@ bool read_at_path(const char* root, int pid, const char* name, size_t limit, std
   return true;
 }
 
+bool read_at_path(const char* root, int pid, const char* name, size_t limit, std::string& text) {
+  char path[1100];
+  std::snprintf(path, sizeof path, "%s/%d/%s", root, pid, name);
+  return read_file_prefix(path, limit, text);
+}
+
 }  // namespace
 
-bool scan_proc_table(const char* root, std::vector<Proc>& rows, std::string& error) {
+bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   DIR* dir = opendir(root);
   if (!dir) {
     error = std::strerror(errno);
@@ -46,15 +50,20 @@ bool scan_proc_table(const char* root, std::vector<Proc>& rows, std::string& err
   while (dirent* e = readdir(dir)) {
     Proc row;
     if (!parse_pid(e->d_name, row.pid)) continue;
+    // A directory Wine cannot open is gone or not ours: it cannot tell which.
     row.fds = fd_count(root, row.pid);
-    if (row.fds >= 0) rows.push_back(row);  // else gone, or not ours to look at
+    if (row.fds >= 0) scan.rows.push_back(row);
   }
   closedir(dir);
+  char path[1100];
+  std::snprintf(path, sizeof path, "%s/sys/fs/file-nr", root);
+  std::string text;
+  if (read_file_prefix(path, 256, text)) parse_file_nr(text, scan.files_allocated, scan.files_max);
   return true;
 }
 
 void read_proc_details(const char* root, Proc& row) {
   std::string text;
   if (read_at_path(root, row.pid, "comm", kCommBytes, text)) parse_comm(text, row);
-  if (read_at_path(root, row.pid, "limits", kLimitsBytes, text)) row.limit = parse_soft_limit(text);
+  if (read_at_path(root, row.pid, "limits", kLimitsBytes, text)) parse_limits(text, row);
 }

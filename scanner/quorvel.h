@@ -17,6 +17,7 @@ struct Proc {
   char comm[256] = {};  // command name without its newline; empty if unreadable
   int fds = 0;  // open descriptors
   int limit = 0;  // soft "Max open files"; 0 when unreadable or unlimited
+  int hard_limit = 0;  // hard "Max open files"; 0 when unreadable or unlimited
   long prev = -2;  // previous count: -2 not looked up yet, -1 none
 };
 

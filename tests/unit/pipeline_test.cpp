@@ -37,22 +37,36 @@ TEST(ProcFiles, ProcessIdsAreWholeDecimalNumbers) {
   }
 }
 
-TEST(ProcFiles, SoftLimitOfMaxOpenFiles) {
+TEST(ProcFiles, LimitsOfMaxOpenFiles) {
   const std::string before = "Limit                     Soft Limit           Hard Limit           Units\n"
                              "Max processes             63412                63412                processes\n";
   struct Case {
     std::string text;
-    int limit;
+    int soft, hard;
   } cases[] = {
-      {before + "Max open files            1024                 524288               files\n", 1024},
-      {before + "Max open files            unlimited            unlimited            files\n", 0},
-      {before, 0},
-      {"Max open files 7", 7},
-      {"Max open files            99999999999          99999999999          files\n", 0},
-      {"Max open filesystems 5\nMax open files 6\n", 0},  // the first line that starts so decides
-      {"", 0},
+      {before + "Max open files            1024                 524288               files\n", 1024, 524288},
+      {before + "Max open files            unlimited            unlimited            files\n", 0, 0},
+      {before + "Max open files            64                   unlimited            files\n", 64, 0},
+      {before, 0, 0},
+      {"Max open files 7", 7, 0},
+      {"Max open files            99999999999          99999999999          files\n", 0, 0},
+      {"Max open filesystems 5\nMax open files 6\n", 0, 0},  // the first line that starts so decides
+      {"", 0, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_soft_limit(c.text), c.limit) << c.text;
+  for (const Case& c : cases) {
+    Proc p;
+    parse_limits(c.text, p);
+    EXPECT_EQ(p.limit, c.soft) << c.text;
+    EXPECT_EQ(p.hard_limit, c.hard) << c.text;
+  }
+}
+
+TEST(ProcFiles, FileNrGivesAllocatedAndMax) {
+  long allocated = -1, max = -1;
+  EXPECT_TRUE(parse_file_nr("2848\t0\t9223372036854775807\n", allocated, max));
+  EXPECT_EQ(allocated, 2848);
+  EXPECT_EQ(max, 9223372036854775807L);
+  for (const char* bad : {"", "12 0", "x 0 1"}) EXPECT_FALSE(parse_file_nr(bad, allocated, max)) << bad;
 }
 
 TEST(ProcFiles, CommIsTheFirstLineCutAtNulAnd255Bytes) {
