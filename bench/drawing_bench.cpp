@@ -20,7 +20,7 @@ void count_requests(benchmark::State& state, unsigned long first) {
 }
 
 void BM_TextWidth(benchmark::State& state) {
-  xf::no_cache() = static_cast<int>(state.range(0));
+  xf::g_no_cache = static_cast<int>(state.range(0));
   xf::text_width_cached(g_bench_font, "Scan processes");
   unsigned long first = XNextRequest(g_bench_display);
   for (auto _ : state) benchmark::DoNotOptimize(xf::text_width_cached(g_bench_font, "Scan processes"));
@@ -28,7 +28,7 @@ void BM_TextWidth(benchmark::State& state) {
 }
 
 void BM_AllocColor(benchmark::State& state) {
-  xf::no_cache() = static_cast<int>(state.range(0));
+  xf::g_no_cache = static_cast<int>(state.range(0));
   xf::alloc_color_cached(g_bench_display, 0, 22, 27, 34);
   unsigned long first = XNextRequest(g_bench_display);
   for (auto _ : state) benchmark::DoNotOptimize(xf::alloc_color_cached(g_bench_display, 0, 22, 27, 34));
@@ -36,7 +36,7 @@ void BM_AllocColor(benchmark::State& state) {
 }
 
 void BM_FitText(benchmark::State& state) {
-  xf::no_cache() = static_cast<int>(state.range(0));
+  xf::g_no_cache = static_cast<int>(state.range(0));
   SStyle style;
   style.font = g_bench_font;
   const std::string hint = "Most open file descriptors; trend compares with the last check.";

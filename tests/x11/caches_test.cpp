@@ -15,8 +15,8 @@ namespace {
 struct Counts {
   int font_hits, font_misses, text_hits, text_misses, color_hits, color_misses;
   static Counts now() {
-    return {xf::font_cache_hits(), xf::font_cache_misses(), xf::text_cache_hits(),
-            xf::text_cache_misses(), xf::color_cache_hits(), xf::color_cache_misses()};
+    const xf::CacheCounts& c = xf::g_cache_counts;
+    return {c.font_hits, c.font_misses, c.text_hits, c.text_misses, c.color_hits, c.color_misses};
   }
   Counts since(const Counts& before) const {
     return {font_hits - before.font_hits,       font_misses - before.font_misses,
@@ -28,8 +28,8 @@ struct Counts {
 class CachesTest : public XTest {
  protected:
   void SetUp() override {
-    if (xf::no_cache() == -1) xf::load_font_cached(dpy(), "fixed");  // decide the switch
-    if (xf::no_cache() != 0) GTEST_SKIP() << "caching is switched off in this run";
+    if (xf::g_no_cache == -1) xf::load_font_cached(dpy(), "fixed");  // decide the switch
+    if (xf::g_no_cache != 0) GTEST_SKIP() << "caching is switched off in this run";
   }
 };
 
@@ -46,8 +46,8 @@ TEST_F(CachesTest, FontsAreLoadedOnceAndFailuresRetried) {
   Counts d = Counts::now().since(before);
   EXPECT_EQ(d.font_hits, 1);
   EXPECT_EQ(d.font_misses, 3);
-  EXPECT_EQ(xf::font_cache().count({dpy(), "-no-such-font-*"}), 0u);
-  EXPECT_EQ(xf::font_cache().at({dpy(), kFixedFont}), font);
+  EXPECT_EQ(xf::g_font_cache.count({dpy(), "-no-such-font-*"}), 0u);
+  EXPECT_EQ(xf::g_font_cache.at({dpy(), kFixedFont}), font);
 }
 
 TEST_F(CachesTest, WidthsAreKeptPerFontAndText) {
@@ -68,7 +68,7 @@ TEST_F(CachesTest, WidthsAreKeptPerFontAndText) {
 // The bound keeps memory flat: 8193 entries fit, the next new text empties
 // the map before it is stored.
 TEST_F(CachesTest, WidthMapIsEmptiedPastItsBound) {
-  if (xf::text_cache_hits() + xf::text_cache_misses() != 0)
+  if (xf::g_cache_counts.text_hits + xf::g_cache_counts.text_misses != 0)
     GTEST_SKIP() << "needs an empty width map: run alone, as CTest does";
   XFontStruct* font = xf::load_font_cached(dpy(), kFixedFont);
   ASSERT_NE(font, nullptr);
@@ -105,14 +105,14 @@ TEST(CacheSwitch, DecidedOnceFromTheEnvironment) {
   const char* expected = std::getenv("EXPECT_NO_CACHE");
   if (!expected) GTEST_SKIP() << "run by CTest with EXPECT_NO_CACHE";
   Display* dpy = XvfbEnvironment::display();
-  ASSERT_EQ(xf::no_cache(), -1);
+  ASSERT_EQ(xf::g_no_cache, -1);
   xf::load_font_cached(dpy, "fixed");
   int off = std::atoi(expected);
-  EXPECT_EQ(xf::no_cache(), off);
+  EXPECT_EQ(xf::g_no_cache, off);
   setenv("PEVRA_NO_CACHE", off ? "0" : "1", 1);  // too late to matter
-  EXPECT_EQ(xf::no_cache(), off);
+  EXPECT_EQ(xf::g_no_cache, off);
   xf::alloc_color_cached(dpy, 0, 1, 2, 3);
-  EXPECT_EQ(xf::no_cache(), off);
+  EXPECT_EQ(xf::g_no_cache, off);
 }
 
 TEST(CacheSwitch, OffMeansEveryCallGoesToTheServer) {
@@ -131,7 +131,7 @@ TEST(CacheSwitch, OffMeansEveryCallGoesToTheServer) {
   EXPECT_EQ(d.text_hits + d.text_misses, 0);
   EXPECT_EQ(d.color_hits, 0);
   EXPECT_EQ(d.color_misses, 2);
-  EXPECT_TRUE(xf::font_cache().empty());
+  EXPECT_TRUE(xf::g_font_cache.empty());
 }
 
 }  // namespace
