@@ -346,6 +346,34 @@ TEST_F(EntryDrawTest, RoundedBodyIsAShadedCard) {
 }
 
 
+// A text far wider than the entry, typed and then seen from its start: the
+// characters cut by the band's edges must leave the focus ring, the rounded
+// corners and everything outside the band as the empty entry has them.
+TEST_F(EntryDrawTest, LongTextStaysInsideTheFocusRing) {
+  for (bool rounded : {false, true}) {
+    design(rounded);
+    GtkEntry e = make("");
+    e.placeholder = "";
+    e.focused = true;
+    const Shot empty = draw(e);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(e.on_key('M', "M"));
+    for (KeySym key : {static_cast<KeySym>(XK_End), static_cast<KeySym>(XK_Home)}) {
+      SCOPED_TRACE(std::string(rounded ? "rounded" : "flat") + (key == XK_Home ? ", home" : ", end"));
+      ASSERT_TRUE(e.on_key(key, ""));
+      const Shot typed = draw(e);
+      ASSERT_GT(typed.count(kText, kX + 3, kY + 3, x2 - 4, kY2 - 4), 0);
+      int changed = 0;
+      for (int y = 0; y < kWinH; ++y)
+        for (int x = 0; x < kWinW; ++x) {
+          const bool band = x >= kX + 3 && x < x2 - 3 && y >= kY + 3 && y < kY2 - 3;
+          if (!band && typed.at(x, y) != empty.at(x, y)) ++changed;
+        }
+      EXPECT_EQ(changed, 0);
+    }
+  }
+}
+
+
 // Not part of the normal run: pictures of the entry in every state, as the
 // window shows it in two themes and without the rounded design, for looking
 // at by eye.
