@@ -5,7 +5,9 @@
 
 #include "caches.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "styles.h"
 #include "x_test.h"
@@ -65,25 +67,60 @@ TEST_F(CachesTest, WidthsAreKeptPerFontAndText) {
   EXPECT_EQ(d.text_misses, 2);
 }
 
-// The bound keeps memory flat: 8193 entries fit, the next new text empties
-// the map before it is stored.
-TEST_F(CachesTest, WidthMapIsEmptiedPastItsBound) {
-  if (xf::g_cache_counts.text_hits + xf::g_cache_counts.text_misses != 0)
-    GTEST_SKIP() << "needs an empty width map: run alone, as CTest does";
+// The width map is bounded by its entries and by its keys' bytes, so that
+// measuring many texts, or every prefix of a long one, keeps memory flat.
+TEST_F(CachesTest, WidthMapIsEmptiedPastItsEntryBound) {
   XFontStruct* font = xf::load_font_cached(dpy(), kFixedFont);
   ASSERT_NE(font, nullptr);
+  xf::g_text_widths = {};
   for (int i = 0; i < 8193; ++i) xf::text_width_cached(font, "text " + std::to_string(i));
-  Counts before = Counts::now();
+  EXPECT_EQ(xf::g_text_widths.widths.size(), 8193u) << "all 8193 entries are kept";
+  const int hits = xf::g_cache_counts.text_hits;
   xf::text_width_cached(font, "text 0");
-  EXPECT_EQ(Counts::now().since(before).text_hits, 1) << "all 8193 entries are kept";
+  EXPECT_EQ(xf::g_cache_counts.text_hits, hits + 1);
 
   xf::text_width_cached(font, "one more");  // past the bound: the map is emptied first
-  before = Counts::now();
+  EXPECT_EQ(xf::g_text_widths.widths.size(), 1u);
+  EXPECT_EQ(xf::g_text_widths.key_bytes, xf::g_text_widths.widths.begin()->first.size());
+  const xf::CacheCounts before = xf::g_cache_counts;
   xf::text_width_cached(font, "one more");
-  xf::text_width_cached(font, "text 0");
-  Counts d = Counts::now().since(before);
-  EXPECT_EQ(d.text_hits, 1);  // only the newest entry survived
-  EXPECT_EQ(d.text_misses, 1);
+  EXPECT_EQ(xf::g_cache_counts.text_hits, before.text_hits + 1);  // the newest entry survived
+}
+
+TEST_F(CachesTest, WidthMapIsEmptiedPastAMegabyteOfKeys) {
+  XFontStruct* font = xf::load_font_cached(dpy(), kFixedFont);
+  ASSERT_NE(font, nullptr);
+  xf::g_text_widths = {};
+  // 4,200 distinct texts of 256 bytes: about 1.1 MB of keys, fewer than
+  // 8193 entries.
+  size_t most = 0;
+  int restarts = 0;
+  for (int i = 0; i < 4200; ++i) {
+    std::string text = std::to_string(i);
+    text.resize(256, '.');
+    const size_t before = xf::g_text_widths.widths.size();
+    EXPECT_EQ(xf::text_width_cached(font, text), XTextWidth(font, text.data(), 256));
+    if (xf::g_text_widths.widths.size() < before) ++restarts;
+    most = std::max(most, xf::g_text_widths.key_bytes);
+    ASSERT_LE(xf::g_text_widths.key_bytes, size_t{1} << 20) << i;
+  }
+  EXPECT_EQ(restarts, 1);
+  EXPECT_GT(most, (size_t{1} << 20) - 300) << "the map fills up to the bound";
+}
+
+TEST_F(CachesTest, PrefixesOfALongTextKeepOnlyTheShortOnes) {
+  // What the entry measures while 1,600 characters are typed into it.
+  XFontStruct* font = xf::load_font_cached(dpy(), kFixedFont);
+  ASSERT_NE(font, nullptr);
+  xf::g_text_widths = {};
+  const std::string text(1600, 'M');
+  const int cw = XTextWidth(font, "M", 1);  // a fixed-width font
+  for (size_t n = 1; n <= text.size(); ++n)
+    ASSERT_EQ(xf::text_width_cached(font, text.substr(0, n)), cw * static_cast<int>(n)) << n;
+  EXPECT_EQ(xf::g_text_widths.widths.size(), 256u);
+  EXPECT_LT(xf::g_text_widths.key_bytes, size_t{40000});  // not the 1.3 MB of every prefix
+  // Measured again, the long ones are still right.
+  EXPECT_EQ(xf::text_width_cached(font, text), cw * 1600);
 }
 
 TEST_F(CachesTest, ColoursAreAllocatedOnceThroughTheServer) {
