@@ -9,7 +9,7 @@ struct DesignTokens {
   bool enabled = false;  // drawing code ignores the tokens while false
   double radius_scale_large = 1.1;  // controls >= 90 px tall or >= 300 px wide
   double radius_scale_small = 0.5;
-  double pad_scale = 0.9;  // padding = nearest(clamp(radius, 0, 40) * pad_scale)
+  double pad_scale = 0.9;  // padding: radius (at least the control's minimum, at most 40) * this
   int radius = 16;
   int card_border = 1;
   int shadow_dy = 6;

@@ -13,7 +13,6 @@
 #include "card.h"
 #include "design.h"
 #include "design_switch.h"
-#include "shades.h"
 #include "themes.h"
 #include "x_test.h"
 
@@ -147,7 +146,8 @@ TEST_F(RoundedDrawTest, FlatPaintersWhenTheDesignIsOff) {
       {"shell in the caller's colour, though a card is asked for",
        [&](Display* d, Drawable p, GC g) {
          XSetForeground(d, g, kInk);
-         EXPECT_FALSE(xf::draw_shell(d, p, g, round6, Srgb{255, 255, 255}, true, 0.0, 20, 20, 35, 35, true));
+         EXPECT_FALSE(
+             xf::draw_shell(d, p, g, round6, Srgb{255, 255, 255}, true, 0.0, 20, 20, 35, 35, true));
        },
        {{20, 20, kInk}, {34, 34, kInk}, {35, 35, kGround}}},
   };
@@ -164,8 +164,10 @@ TEST_F(RoundedDrawTest, CardPaintersWhenTheDesignIsOn) {
   // shades of the style's background, the ring colour and the shadow strength.
   const SStyle polished = style(6, 2, true);
   const SStyle plain = style(6, 1, false);
-  const Srgb top = xf::lighter(polished.bg_rgb), bottom = xf::darker(polished.bg_rgb);
-  const Srgb white{255, 255, 255};
+  // The shades of kBody (59, 66, 82): 7 % lighter at the top, 5 % darker at
+  // the bottom; of white: 255 and 242, and 199 for a plain shell's border.
+  const Srgb top{73, 79, 94}, bottom{56, 63, 78};
+  const Srgb white{255, 255, 255}, white_bottom{242, 242, 242}, white_border{199, 199, 199};
   auto card = [&](int x, int y, int x2, int y2, int r, Srgb t, Srgb b, Srgb ring, double k) {
     return snapshot([=](Display* d, Drawable p, GC g) {
       ASSERT_TRUE(xf::draw_card(d, p, g, x, y, x2, y2, r, t, b, ring, k, nullptr));
@@ -195,13 +197,12 @@ TEST_F(RoundedDrawTest, CardPaintersWhenTheDesignIsOn) {
        [&](Display* d, Drawable p, GC g) {
          xf::draw_shell(d, p, g, polished, white, true, 0.0, 20, 20, 35, 35, false);
        },
-       card(20, 20, 35, 35, 7, xf::lighter(white), xf::darker(white), polished.border_rgb, 0.0)},
+       card(20, 20, 35, 35, 7, white, white_bottom, polished.border_rgb, 0.0)},
       {"shell of a plain style: border a darker shade of its colour",
        [&](Display* d, Drawable p, GC g) {
          xf::draw_shell(d, p, g, plain, white, true, 0.3, 20, 20, 35, 35, true);
        },
-       card(20, 20, 35, 35, 7, xf::lighter(white), xf::darker(white), xf::shell_border(white),
-            0.3)},
+       card(20, 20, 35, 35, 7, white, white_bottom, white_border, 0.3)},
   };
   for (const Case& c : cases) EXPECT_TRUE(snapshot(c.paint) == c.want) << c.name;
 
@@ -217,8 +218,8 @@ TEST_F(RoundedDrawTest, CardPaintersWhenTheDesignIsOn) {
   EXPECT_LT(pixel_at(button.pixmap, 100, 58) & 0xFF, pixel_at(body.pixmap, 100, 58) & 0xFF);
 
   Canvas shell = canvas();
-  EXPECT_TRUE(
-      xf::draw_shell(dpy(), shell.pixmap, shell.gc, polished, white, true, 0.0, 20, 20, 35, 35, true));
+  EXPECT_TRUE(xf::draw_shell(dpy(), shell.pixmap, shell.gc, polished, white, true, 0.0, 20, 20, 35,
+                             35, true));
   EXPECT_EQ(pixel_at(shell.pixmap, 27, 36), kGround);  // strength 0: no shadow
 }
 
