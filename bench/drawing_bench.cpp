@@ -46,6 +46,30 @@ void BM_FitText(benchmark::State& state) {
   count_requests(state, first);
 }
 
+// What one redraw of an entry holding n characters measures: every prefix
+// of its text. The floor asks XTextWidth for the same prefixes directly;
+// key_bytes is what the width map holds afterwards.
+void BM_EntryPrefixes(benchmark::State& state) {
+  xf::g_no_cache = 0;
+  xf::g_text_widths = {};
+  const std::string text(static_cast<size_t>(state.range(0)), 'M');
+  for (auto _ : state)
+    for (size_t n = 1; n <= text.size(); ++n)
+      benchmark::DoNotOptimize(xf::text_width_cached(g_bench_font, text.substr(0, n)));
+  state.counters["key_bytes"] = static_cast<double>(xf::g_text_widths.key_bytes);
+}
+
+void BM_EntryPrefixesFloor(benchmark::State& state) {
+  const std::string text(static_cast<size_t>(state.range(0)), 'M');
+  for (auto _ : state)
+    for (size_t n = 1; n <= text.size(); ++n)
+      benchmark::DoNotOptimize(
+          XTextWidth(g_bench_font, text.substr(0, n).data(), static_cast<int>(n)));
+}
+
+BENCHMARK(BM_EntryPrefixes)->ArgName("chars")->Arg(100)->Arg(400)->Arg(1600);
+BENCHMARK(BM_EntryPrefixesFloor)->ArgName("chars")->Arg(100)->Arg(400)->Arg(1600);
+
 // Argument 0: caches on; 1: caches off (as with PEVRA_NO_CACHE=1).
 BENCHMARK(BM_TextWidth)->ArgName("no_cache")->Arg(0)->Arg(1);
 BENCHMARK(BM_AllocColor)->ArgName("no_cache")->Arg(0)->Arg(1);
