@@ -21,7 +21,7 @@ int render_mode() {
 }
 
 void apply_render_options(const std::string& mode, bool prerender) {
-  render_mode();
+  render_mode();  // the environment is read first, whatever the options say
   if (prerender || mode == "prerender") {
     g_render_mode = kRetained;
     g_prerender = true;
