@@ -67,11 +67,11 @@ void BM_DrawCachedButtonCard(benchmark::State& state) {
   const Srgb top{40, 46, 54}, bottom{21, 26, 32}, ring{230, 237, 243};
   // The "Scan processes" button; the first put renders and caches the card.
   xf::draw_card(x.display, x.window, gc, 20, 82, 180, 116, 8, top, bottom, ring, 1.0, nullptr);
-  int hits = xf::cache_hits();
+  int hits = xf::g_card_counts.hits;
   for (auto _ : state)
     xf::draw_card(x.display, x.window, gc, 20, 82, 180, 116, 8, top, bottom, ring, 1.0, nullptr);
   XSync(x.display, False);
-  if (xf::cache_hits() - hits != static_cast<int>(state.iterations()))
+  if (xf::g_card_counts.hits - hits != static_cast<int>(state.iterations()))
     state.SkipWithError("the card was not served from the cache");
 }
 BENCHMARK(BM_DrawCachedButtonCard)->Unit(benchmark::kMicrosecond);

@@ -3,71 +3,48 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <tuple>
-#include <unordered_map>
 
 namespace xf {
 
-int& no_cache() {
-  static int off = -1;
-  return off;
-}
+int g_no_cache = -1;
+std::map<FontKey, XFontStruct*> g_font_cache;
+TextWidthCache g_text_widths;
+std::map<ColorKey, unsigned long> g_color_cache;
+CacheCounts g_cache_counts;
 
 static bool caching_on() {
-  int& off = no_cache();
-  if (off < 0) {
+  if (g_no_cache < 0) {
     const char* env = std::getenv("PEVRA_NO_CACHE");
-    off = env && (std::strcmp(env, "1") == 0 || std::strcmp(env, "on") == 0) ? 1 : 0;
+    g_no_cache = env && (std::strcmp(env, "1") == 0 || std::strcmp(env, "on") == 0) ? 1 : 0;
   }
-  return off == 0;
+  return g_no_cache == 0;
 }
-
-std::map<FontKey, XFontStruct*>& font_cache() {
-  static std::map<FontKey, XFontStruct*> fonts;
-  return fonts;
-}
-
-// Diagnostics for callers; nothing here prints or resets them.
-static int g_cache_counters[6];
-int& font_cache_hits() { return g_cache_counters[0]; }
-int& font_cache_misses() { return g_cache_counters[1]; }
-int& text_cache_hits() { return g_cache_counters[2]; }
-int& text_cache_misses() { return g_cache_counters[3]; }
-int& color_cache_hits() { return g_cache_counters[4]; }
-int& color_cache_misses() { return g_cache_counters[5]; }
 
 XFontStruct* load_font_cached(Display* display, const std::string& name) {
   if (name.empty()) return nullptr;
   bool on = caching_on();
   FontKey key{display, name};
   if (on) {
-    auto it = font_cache().find(key);
-    if (it != font_cache().end()) {
-      ++font_cache_hits();
+    auto it = g_font_cache.find(key);
+    if (it != g_font_cache.end()) {
+      ++g_cache_counts.font_hits;
       return it->second;
     }
   }
-  ++font_cache_misses();
+  ++g_cache_counts.font_misses;
   XFontStruct* font = XLoadQueryFont(display, name.c_str());
-  if (font && on) font_cache().emplace(std::move(key), font);
+  if (font && on) g_font_cache.emplace(std::move(key), font);
   return font;
 }
-
-// Widths of every font in one map: the key is the font id's digits, a NUL
-// byte, then the text.
-static std::unordered_map<std::string, int>& width_cache() {
-  static std::unordered_map<std::string, int> widths;
-  return widths;
-}
-
-// Bounded so that measuring many different strings (every shortening step
-// of fit_text adds one) keeps memory flat.
-static const size_t kMaxWidths = 8192;
 
 int text_width_cached(XFontStruct* font, const std::string& text) {
   int length = static_cast<int>(text.size());
   if (!font) return 8 * length;
   if (!caching_on()) return XTextWidth(font, text.data(), length);
+  if (text.size() > kMaxCachedTextBytes) {
+    ++g_cache_counts.text_misses;
+    return XTextWidth(font, text.data(), length);
+  }
   // One key buffer for every lookup: a hit then costs no allocation.
   static std::string key;
   char id[24];
@@ -75,24 +52,21 @@ int text_width_cached(XFontStruct* font, const std::string& text) {
   key.assign(id, id_end);
   key += '\0';
   key += text;
-  auto& widths = width_cache();
-  auto it = widths.find(key);
-  if (it != widths.end()) {
-    ++text_cache_hits();
+  TextWidthCache& cache = g_text_widths;
+  auto it = cache.widths.find(key);
+  if (it != cache.widths.end()) {
+    ++g_cache_counts.text_hits;
     return it->second;
   }
-  ++text_cache_misses();
+  ++g_cache_counts.text_misses;
   int width = XTextWidth(font, text.data(), length);
-  if (widths.size() > kMaxWidths) widths.clear();
-  widths.emplace(key, width);
+  if (cache.widths.size() >= kMaxTextWidths || cache.key_bytes + key.size() > kMaxTextKeyBytes) {
+    cache.widths.clear();
+    cache.key_bytes = 0;
+  }
+  cache.widths.emplace(key, width);
+  cache.key_bytes += key.size();
   return width;
-}
-
-using ColorKey = std::tuple<Display*, int, unsigned>;
-
-static std::map<ColorKey, unsigned long>& color_cache() {
-  static std::map<ColorKey, unsigned long> pixels;
-  return pixels;
 }
 
 unsigned long alloc_color_cached(Display* display, int screen, int r, int g, int b) {
@@ -100,13 +74,13 @@ unsigned long alloc_color_cached(Display* display, int screen, int r, int g, int
   bool on = caching_on();
   ColorKey key{display, screen, rgb};
   if (on) {
-    auto it = color_cache().find(key);
-    if (it != color_cache().end()) {
-      ++color_cache_hits();
+    auto it = g_color_cache.find(key);
+    if (it != g_color_cache.end()) {
+      ++g_cache_counts.color_hits;
       return it->second;
     }
   }
-  ++color_cache_misses();
+  ++g_cache_counts.color_misses;
   XColor color{};
   color.red = static_cast<unsigned short>((r & 255) << 8);
   color.green = static_cast<unsigned short>((g & 255) << 8);
@@ -114,7 +88,7 @@ unsigned long alloc_color_cached(Display* display, int screen, int r, int g, int
   color.flags = DoRed | DoGreen | DoBlue;
   if (!XAllocColor(display, PVXDefaultColormap(display, screen), &color))
     return PVXBlackPixel(display, screen);
-  if (on) color_cache()[key] = color.pixel;
+  if (on) g_color_cache[key] = color.pixel;
   return color.pixel;
 }
 

@@ -60,10 +60,18 @@ CardInterior card_interior(const CardSpec& spec);
 CardSpec card_spec(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border_rgb,
                    double strength, const Srgb* outer);
 
-// The cache of rendered cards; emptied when it would grow past 1025 cards.
-std::unordered_map<CardKey, CachedCard, CardKeyHash>& card_cache();
-int& cache_hits();
-int& cache_misses();
+// The rendered cards, written only by draw_card on the event-loop thread:
+// at most 1024, the 1025th distinct card empties the cache first.
+extern std::unordered_map<CardKey, CachedCard, CardKeyHash> g_card_cache;
+constexpr size_t kMaxCards = 1024;
+
+// Lookups of draw_card that found a card and that rendered one, kept for the
+// tests and benchmarks that show what the cache saves; the program never
+// reads them.
+struct CardCacheCounts {
+  int hits = 0, misses = 0;
+};
+extern CardCacheCounts g_card_counts;
 
 // The card with its shadow on a transparent ground. An empty buffer (and
 // sizes 0) for a body without pixels.

@@ -41,30 +41,21 @@ size_t CardKeyHash::operator()(const CardKey& key) const {
   return static_cast<size_t>(h);
 }
 
-std::unordered_map<CardKey, CachedCard, CardKeyHash>& card_cache() {
-  static std::unordered_map<CardKey, CachedCard, CardKeyHash> cards;
-  return cards;
-}
-
-// Diagnostics for callers; nothing here reads them.
-static int g_card_counters[2];
-int& cache_hits() { return g_card_counters[0]; }
-int& cache_misses() { return g_card_counters[1]; }
+std::unordered_map<CardKey, CachedCard, CardKeyHash> g_card_cache;
+CardCacheCounts g_card_counts;
 
 static const CachedCard& cached(const CardKey& key) {
-  auto& cards = card_cache();
-  auto it = cards.find(key);
-  if (it != cards.end()) {
-    ++cache_hits();
+  auto it = g_card_cache.find(key);
+  if (it != g_card_cache.end()) {
+    ++g_card_counts.hits;
     return it->second;
   }
-  ++cache_misses();
+  ++g_card_counts.misses;
   CachedCard card;
   card.pixels = render_card_rgba(key, card.width, card.height);
   card.margin = card_margin(key);
-  // At most 1024 looks: the 1025th distinct card starts the cache over.
-  if (cards.size() >= 1024) cards.clear();
-  return cards.emplace(key, std::move(card)).first->second;
+  if (g_card_cache.size() >= kMaxCards) g_card_cache.clear();
+  return g_card_cache.emplace(key, std::move(card)).first->second;
 }
 
 // (source * a + destination * (255 - a)) / 255 per channel, truncated; red
@@ -300,7 +291,7 @@ bool put_card(Display* display, Drawable drawable, GC gc, const CachedCard& card
 
 CardSpec card_spec(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border_rgb,
                    double strength, const Srgb* outer) {
-  const DesignTokens& tokens = design_ref();
+  const DesignTokens& tokens = g_design;
   CardSpec spec;
   spec.width = w;
   spec.height = h;

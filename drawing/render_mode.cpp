@@ -5,6 +5,9 @@
 
 namespace xf {
 
+int g_render_mode = -1;
+bool g_prerender = false;
+
 static int mode_from_environment() {
   const char* env = std::getenv("PEVRA_RENDER_MODE");
   if (env && std::strcmp(env, "immediate") == 0) return kImmediate;
@@ -12,27 +15,22 @@ static int mode_from_environment() {
   return kRetained;
 }
 
-int& render_mode_state() {
-  static int mode = mode_from_environment();
-  return mode;
-}
-
-bool& prerender_state() {
-  static bool prerender = false;
-  return prerender;
+int render_mode() {
+  if (g_render_mode < 0) g_render_mode = mode_from_environment();
+  return g_render_mode;
 }
 
 void apply_render_options(const std::string& mode, bool prerender) {
-  int& state = render_mode_state();  // the environment is read first in any case
+  render_mode();  // the environment is read first, whatever the options say
   if (prerender || mode == "prerender") {
-    state = kRetained;
-    prerender_state() = true;
+    g_render_mode = kRetained;
+    g_prerender = true;
   } else if (mode == "immediate") {
-    state = kImmediate;
+    g_render_mode = kImmediate;
   } else if (mode == "dirty") {
-    state = kDirty;
+    g_render_mode = kDirty;
   } else if (mode == "retained") {
-    state = kRetained;
+    g_render_mode = kRetained;
   }
 }
 

@@ -8,17 +8,29 @@ namespace xf {
 
 enum RenderMode { kImmediate = 0, kDirty = 1, kRetained = 2 };
 
-// The process-wide mode. PEVRA_RENDER_MODE decides it on first access
-// ("immediate", "dirty", anything else retained); the option parser may
-// override it afterwards through apply_render_options.
-int& render_mode_state();
+// The process-wide mode: -1 until render_mode() first decides it from
+// PEVRA_RENDER_MODE ("immediate", "dirty", anything else retained). Written
+// by that first read and by apply_render_options, before the window opens;
+// read by the retained frame on the event-loop thread.
+extern int g_render_mode;
 
-// Set by "--prerender" and "--render-mode prerender"; prerendering behaves as
-// the retained mode.
-bool& prerender_state();
+// Set by apply_render_options for "--prerender" and "--render-mode
+// prerender"; prerendering behaves as the retained mode, so nothing that
+// draws reads it.
+extern bool g_prerender;
+
+// g_render_mode, decided from the environment if it is not yet.
+int render_mode();
 
 // Hand-over from the option parser: mode is "" (not given), "immediate",
-// "dirty", "retained" or "prerender".
+// "dirty", "retained" or "prerender". The environment is read first in any
+// case.
 void apply_render_options(const std::string& mode, bool prerender);
+
+// The callers that still ask for the mode by reference.
+inline int& render_mode_state() {
+  render_mode();
+  return g_render_mode;
+}
 
 }  // namespace xf

@@ -9,16 +9,6 @@
 
 namespace xf {
 
-RoundedFill& rounded_fill_rect() {
-  static RoundedFill fill;
-  return fill;
-}
-
-bool& shell_rounded_flag() {
-  static bool shell_drawn = false;
-  return shell_drawn;
-}
-
 int nearest(double v) { return static_cast<int>(std::lround(v)); }
 
 int font_height(const SStyle& s) { return s.font ? s.font->ascent + s.font->descent : 0; }
@@ -26,10 +16,10 @@ int font_height(const SStyle& s) { return s.font ? s.font->ascent + s.font->desc
 // The design's radius, at least min_radius and at most 40, times `scale`,
 // rounded: what corner radii and padding both start from.
 static int scaled_radius(int min_radius, double scale) {
-  return nearest(std::min(std::max(design_ref().radius, min_radius), 40) * scale);
+  return nearest(std::min(std::max(g_design.radius, min_radius), 40) * scale);
 }
 
-int design_padding(int min_radius) { return scaled_radius(min_radius, design_ref().pad_scale); }
+int design_padding(int min_radius) { return scaled_radius(min_radius, g_design.pad_scale); }
 
 // The corner radius at `scale` for a control of this size, never more than
 // half its smaller side.
@@ -38,7 +28,7 @@ static int fitted_radius(int width, int height, int min_radius, double scale) {
 }
 
 int radius_for(int width, int height, int min_radius) {
-  const DesignTokens& t = design_ref();
+  const DesignTokens& t = g_design;
   double scale = height >= 90 || width >= 300 ? t.radius_scale_large : t.radius_scale_small;
   return fitted_radius(width, height, min_radius, scale);
 }
@@ -77,7 +67,6 @@ static void for_each_corner(int x, int y, int x2, int y2, int r, Arc arc) {
 // The flat body: the style's background with its own corner radius.
 static void fill_flat(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y, int x2,
                       int y2) {
-  rounded_fill_rect() = {false, x, y, x2, y2};
   const int w = x2 - x, h = y2 - y;
   XSetForeground(display, gc, s.bg_pixel);
   const int r = s.corner_radius;
@@ -92,26 +81,19 @@ static void fill_flat(Display* display, Drawable d, GC gc, const SStyle& s, int 
   }
 }
 
-void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y, int x2,
+bool fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y, int x2,
                        int y2) {
   if (rounded_design_active() && s.polished &&
       draw_card(display, d, gc, x, y, x2, y2, radius_for(x2 - x, y2 - y, font_height(s)),
-                lighter(s.bg_rgb), darker(s.bg_rgb), s.border_rgb, 0.5, nullptr)) {
-    rounded_fill_rect() = {true, x, y, x2, y2};
-    return;
-  }
+                lighter(s.bg_rgb), darker(s.bg_rgb), s.border_rgb, 0.5, nullptr))
+    return true;
   fill_flat(display, d, gc, s, x, y, x2, y2);
+  return false;
 }
 
 void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y,
-                          int x2, int y2) {
-  RoundedFill& fill = rounded_fill_rect();
-  // A card carries its own ring, which stands for a thin outline; any
-  // outline call ends what the last fill said.
-  bool ring_suffices = fill.card_drawn && fill.x == x && fill.y == y && fill.x2 == x2 &&
-                       fill.y2 == y2 && (s.border_width == 0 || s.border_width == 1);
-  fill.card_drawn = false;
-  if (ring_suffices) return;
+                          int x2, int y2, bool over_card) {
+  if (over_card && (s.border_width == 0 || s.border_width == 1)) return;
 
   XSetForeground(display, gc, s.border_pixel);
   XGCValues values;
@@ -135,7 +117,7 @@ void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& s,
                            int x2, int y2) {
   if (rounded_design_active() && s.polished) {
     // Buttons keep the small radius whatever their size.
-    const int r = fitted_radius(x2 - x, y2 - y, font_height(s), design_ref().radius_scale_small);
+    const int r = fitted_radius(x2 - x, y2 - y, font_height(s), g_design.radius_scale_small);
     if (draw_card(display, d, gc, x, y, x2, y2, r, lighter(s.bg_rgb), darker(s.bg_rgb),
                   s.border_rgb, 1.0, nullptr))
       return;
@@ -146,10 +128,8 @@ void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& s,
   draw_rounded_outline(display, d, gc, s, x, y, x2, y2);
 }
 
-void draw_shell(Display* display, Drawable d, GC gc, const SStyle& s, Srgb color, bool card,
+bool draw_shell(Display* display, Drawable d, GC gc, const SStyle& s, Srgb color, bool card,
                 double strength, int x, int y, int x2, int y2, bool adopt_style_bg) {
-  bool& shell_drawn = shell_rounded_flag();
-  shell_drawn = false;
   const bool active = rounded_design_active();
   if (adopt_style_bg && active && card && s.polished && color.r == 255 && color.g == 255 &&
       color.b == 255)
@@ -157,12 +137,11 @@ void draw_shell(Display* display, Drawable d, GC gc, const SStyle& s, Srgb color
   if (active && card) {
     Srgb border = s.polished ? s.border_rgb : shell_border(color);
     if (draw_card(display, d, gc, x, y, x2, y2, radius_for(x2 - x, y2 - y, font_height(s)),
-                  lighter(color), darker(color), border, strength, nullptr)) {
-      shell_drawn = true;
-      return;
-    }
+                  lighter(color), darker(color), border, strength, nullptr))
+      return true;
   }
   fill_box(display, d, gc, x, y, x2 - x, y2 - y);
+  return false;
 }
 
 }  // namespace xf

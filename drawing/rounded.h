@@ -9,17 +9,6 @@
 
 namespace xf {
 
-// The last body fill, so that an outline right after a card for the same
-// rectangle can leave the card's own border ring alone.
-struct RoundedFill {
-  bool card_drawn = false;
-  int x = 0, y = 0, x2 = 0, y2 = 0;
-};
-RoundedFill& rounded_fill_rect();
-
-// True when the last draw_shell drew a card; the check box reads and clears it.
-bool& shell_rounded_flag();
-
 // v rounded to the nearest integer, halves away from zero.
 int nearest(double v);
 
@@ -42,10 +31,14 @@ bool rounded_contains(int px, int py, int x, int y, int x2, int y2, int radius);
 
 // The painters take the body's corners (x, y) and (x2, y2). They leave the
 // GC's foreground and line width changed.
-void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y, int x2,
+//
+// True when the body became a card, which carries its own border ring.
+bool fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y, int x2,
                        int y2);
+// `over_card`: the body of the same rectangle, just drawn, is a card; its
+// ring then stands for an outline of width 0 or 1, which is left out.
 void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y,
-                          int x2, int y2);
+                          int x2, int y2, bool over_card = false);
 // A push button: a card with the small radius and a full shadow, which
 // carries its own ring; flat, a body and an outline.
 void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& s, int x, int y,
@@ -53,7 +46,8 @@ void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& s,
 // A small shape in `color` (the check box): a card when the design is active
 // and `card` is set, else a rectangle in the GC's current foreground.
 // `adopt_style_bg` lets a white shell take a polished style's background.
-void draw_shell(Display* display, Drawable d, GC gc, const SStyle& s, Srgb color, bool card,
+// True when it became a card, whose border stands for an outline.
+bool draw_shell(Display* display, Drawable d, GC gc, const SStyle& s, Srgb color, bool card,
                 double strength, int x, int y, int x2, int y2, bool adopt_style_bg);
 
 }  // namespace xf

@@ -15,11 +15,11 @@ inline Srgb darker_by(Srgb c, double amount) {
   return {down(c.r), down(c.g), down(c.b)};
 }
 
-inline Srgb darker(Srgb c) { return darker_by(c, design_ref().shade); }
+inline Srgb darker(Srgb c) { return darker_by(c, g_design.shade); }
 
 // Each channel v becomes nearest(v + (255 - v) * tint).
 inline Srgb lighter(Srgb c) {
-  double tint = design_ref().tint;
+  double tint = g_design.tint;
   auto up = [tint](int v) { return static_cast<int>(std::lround(v + (255 - v) * tint)); };
   return {up(c.r), up(c.g), up(c.b)};
 }

@@ -5,12 +5,7 @@
 
 #include "themes.h"
 
-namespace xf {
-DesignTokens& design_ref() {
-  static DesignTokens tokens;
-  return tokens;
-}
-}  // namespace xf
+DesignTokens g_design;
 
 // Only the exact words "0" and "off" switch the design off; "OFF", "false" or
 // an empty value leave it on.
@@ -21,7 +16,7 @@ static bool rounded_switched_off() {
 
 void pv_apply_design(const PvTheme* theme) {
   if (!theme || rounded_switched_off()) return;
-  DesignTokens& tokens = xf::design_ref();
+  DesignTokens& tokens = g_design;
   tokens = DesignTokens{};
   tokens.enabled = true;
   tokens.shadow_alpha = theme->dark ? 0.45 : 0.18;
@@ -30,4 +25,4 @@ void pv_apply_design(const PvTheme* theme) {
   tokens.bg[2] = theme->bg.b;
 }
 
-bool rounded_design_active() { return xf::design_ref().enabled && !rounded_switched_off(); }
+bool rounded_design_active() { return g_design.enabled && !rounded_switched_off(); }

@@ -9,7 +9,7 @@ struct DesignTokens {
   bool enabled = false;  // drawing code ignores the tokens while false
   double radius_scale_large = 1.1;  // controls >= 90 px tall or >= 300 px wide
   double radius_scale_small = 0.5;
-  double pad_scale = 0.9;  // padding = nearest(clamp(radius, 0, 40) * pad_scale)
+  double pad_scale = 0.9;  // padding: radius (at least the control's minimum, at most 40) * this
   int radius = 16;
   int card_border = 1;
   int shadow_dy = 6;
@@ -20,9 +20,15 @@ struct DesignTokens {
   int bg[3] = {13, 17, 23};  // behind cards drawn without an outer colour
 };
 
+// The tokens in force. Written by pv_apply_design when the window applies
+// its theme, before anything is drawn (and by tests); read by the drawing
+// helpers on the event-loop thread.
+extern DesignTokens g_design;
+
 namespace xf {
-DesignTokens& design_ref();
-}
+// For the test helper that still resets the tokens by reference.
+inline DesignTokens& design_ref() { return g_design; }
+}  // namespace xf
 
 // Switches the tokens on for `theme` (null changes nothing). PEVRA_ROUNDED=0
 // or =off keeps the design off for the whole process.

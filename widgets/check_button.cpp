@@ -60,15 +60,11 @@ void GtkCheckButton::draw() {
   const int mid = (top + bottom) / 2, cx = (left + right) / 2;
 
   XSetForeground(display, gc, pv_widget_pixel(*this, box_rgb));
-  xf::draw_shell(display, window, gc, s, box_rgb, true, 0.0, left, top, right, bottom, true);
+  const bool card =
+      xf::draw_shell(display, window, gc, s, box_rgb, true, 0.0, left, top, right, bottom, true);
   XSetForeground(display, gc, s.border_pixel);
   set_line_width(display, gc, 1);
-  bool& shell_was_card = xf::shell_rounded_flag();
-  if (shell_was_card) {
-    shell_was_card = false;  // the card has its own border
-  } else {
-    XDrawRectangle(display, window, gc, left, top, box, box);
-  }
+  if (!card) XDrawRectangle(display, window, gc, left, top, box, box);  // a card has its own
 
   if (inconsistent || active) {
     XSetForeground(display, gc, s.fg_pixel);

@@ -181,9 +181,9 @@ void GtkEntry::draw() {
 
   pv_draw_field_box(*this, s, enabled ? bg_rgb : disabled_bg_rgb, focus_rgb);
 
-  // Text is drawn only in the band from x + 3 to x2 - 3; the selection is
-  // cut to the same band, so a scrolled selection never paints over the
-  // widgets beside the entry.
+  // Text is drawn only in the band from x + 3 to x2 - 3, inside the focus
+  // ring; the selection is cut to the same columns, so a scrolled selection
+  // never paints over the widgets beside the entry.
   const int left = x + 3, right = x2 - 3;
   const int origin = text_x() - scroll;  // where byte 0 is drawn
   const int lo = std::min(anchor, cursor), hi = std::max(anchor, cursor);
@@ -197,6 +197,13 @@ void GtkEntry::draw() {
   }
 
   if (s.font) {
+    // A character that overlaps the band is drawn only as far as the band
+    // goes: whole, its pixels would cover the focus ring and the rounded
+    // corners at either end.
+    XRectangle band{static_cast<short>(left), static_cast<short>(y + 3),
+                    static_cast<unsigned short>(std::max(right - left, 0)),
+                    static_cast<unsigned short>(std::max(h - 6, 0))};
+    XSetClipRectangles(display, gc, 0, 0, &band, 1, Unsorted);
     XSetFont(display, gc, s.font->fid);
     const int baseline = y + (h + s.font->ascent - s.font->descent) / 2;
     if (!text.empty()) {
@@ -205,7 +212,6 @@ void GtkEntry::draw() {
       int cx = origin;
       for (int i = 0; i < length() && cx < right; ++i) {
         const int next = origin + prefix_width(s.font, text, i + 1);
-        // A character that overlaps the band is drawn whole.
         if (left < next) XDrawString(display, window, gc, cx, baseline, hidden ? "*" : &text[i], 1);
         cx = next;
       }
@@ -214,6 +220,7 @@ void GtkEntry::draw() {
       XDrawString(display, window, gc, text_x(), baseline, placeholder.data(),
                   static_cast<int>(placeholder.size()));
     }
+    XSetClipMask(display, gc, None);
   }
 
   if (focused && enabled && cursor_shown) {

@@ -77,9 +77,9 @@ void pv_draw_field_box(const PvWidget& w, const SStyle& s, Srgb bg, Srgb focus) 
   body.bg_rgb = bg;
   body.bg_pixel = pv_widget_pixel(w, bg);
   body.polished = true;
-  xf::fill_rounded_rect(w.display, w.window, w.gc, body, w.x, w.y, w.x2, w.y2);
+  const bool card = xf::fill_rounded_rect(w.display, w.window, w.gc, body, w.x, w.y, w.x2, w.y2);
   if (!w.focused) {
-    xf::draw_rounded_outline(w.display, w.window, w.gc, s, w.x, w.y, w.x2, w.y2);
+    xf::draw_rounded_outline(w.display, w.window, w.gc, s, w.x, w.y, w.x2, w.y2, card);
     return;
   }
   SStyle ring = s;
@@ -87,5 +87,5 @@ void pv_draw_field_box(const PvWidget& w, const SStyle& s, Srgb bg, Srgb focus) 
   ring.border_pixel = pv_widget_pixel(w, focus);
   ring.polished = true;
   ring.border_width = 2;
-  xf::draw_rounded_outline(w.display, w.window, w.gc, ring, w.x, w.y, w.x2, w.y2);
+  xf::draw_rounded_outline(w.display, w.window, w.gc, ring, w.x, w.y, w.x2, w.y2, card);
 }

@@ -2,9 +2,9 @@
 // the hit test, the press and key tests, the text inset, the caret's
 // nearest boundary and the colours of a disabled widget.
 //
-// Widgets have no virtual operations: the window keeps one pointer per widget
-// and offers each event to them by their concrete types, in a fixed order,
-// until one returns true; after a true result it redraws the whole window.
+// Widgets have no virtual operations: the window offers each event to its
+// widgets by their concrete types, in a fixed order, until one returns true;
+// after a true result it redraws the whole window.
 #pragma once
 
 #include <string>

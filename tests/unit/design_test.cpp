@@ -14,51 +14,48 @@ class DesignTest : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("PEVRA_ROUNDED");
-    xf::design_ref() = DesignTokens{};
+    g_design = DesignTokens{};
   }
 };
 
-TEST_F(DesignTest, BuiltInValuesAreThoseOfGithubDark) {
-  DesignTokens builtin = xf::design_ref();
-  pv_apply_design(pv_find_theme("github-dark"));
-  DesignTokens& t = xf::design_ref();
-  EXPECT_TRUE(t.enabled);
-  EXPECT_EQ(t.radius, builtin.radius);
-  EXPECT_EQ(t.shadow_alpha, builtin.shadow_alpha);
-  EXPECT_EQ(t.bg[0], builtin.bg[0]);
-  EXPECT_EQ(t.bg[1], builtin.bg[1]);
-  EXPECT_EQ(t.bg[2], builtin.bg[2]);
-  EXPECT_TRUE(rounded_design_active());
-}
-
 TEST_F(DesignTest, ThemeSetsShadowAndBackground) {
-  for (const PvTheme& theme : kPvThemes) {
-    pv_apply_design(&theme);
-    EXPECT_EQ(xf::design_ref().shadow_alpha, theme.dark ? 0.45 : 0.18) << theme.id;
+  struct Case {
+    const char* theme;
+    double shadow_alpha;
+    int bg[3];
+  } cases[] = {
+      {"github-dark", 0.45, {13, 17, 23}},
+      {"nord", 0.45, {46, 52, 64}},
+      {"github-light", 0.18, {255, 255, 255}},
+      {"solarized-light", 0.18, {253, 246, 227}},
+  };
+  for (const Case& c : cases) {
+    g_design = DesignTokens{};
+    pv_apply_design(pv_find_theme(c.theme));
+    const DesignTokens& t = g_design;
+    EXPECT_TRUE(t.enabled) << c.theme;
+    EXPECT_TRUE(rounded_design_active()) << c.theme;
+    EXPECT_EQ(t.radius, 16) << c.theme;
+    EXPECT_EQ(t.shadow_alpha, c.shadow_alpha) << c.theme;
+    EXPECT_EQ(t.bg[0], c.bg[0]) << c.theme;
+    EXPECT_EQ(t.bg[1], c.bg[1]) << c.theme;
+    EXPECT_EQ(t.bg[2], c.bg[2]) << c.theme;
   }
-  pv_apply_design(pv_find_theme("nord"));
-  EXPECT_EQ(xf::design_ref().bg[0], 46);
-  EXPECT_EQ(xf::design_ref().bg[1], 52);
-  EXPECT_EQ(xf::design_ref().bg[2], 64);
-  pv_apply_design(pv_find_theme("solarized-light"));
-  EXPECT_EQ(xf::design_ref().bg[0], 253);
-  EXPECT_EQ(xf::design_ref().bg[1], 246);
-  EXPECT_EQ(xf::design_ref().bg[2], 227);
   pv_apply_design(nullptr);  // no theme: nothing changes
-  EXPECT_EQ(xf::design_ref().bg[0], 253);
+  EXPECT_EQ(g_design.bg[0], 253);
 }
 
 TEST_F(DesignTest, OnlyExactZeroOrOffSwitchesTheDesignOff) {
   for (const char* off : {"0", "off"}) {
-    xf::design_ref() = DesignTokens{};
+    g_design = DesignTokens{};
     setenv("PEVRA_ROUNDED", off, 1);
     pv_apply_design(pv_find_theme("nord"));
-    EXPECT_FALSE(xf::design_ref().enabled) << off;
-    EXPECT_EQ(xf::design_ref().bg[0], 13) << off;
+    EXPECT_FALSE(g_design.enabled) << off;
+    EXPECT_EQ(g_design.bg[0], 13) << off;
     EXPECT_FALSE(rounded_design_active()) << off;
   }
   for (const char* on : {"1", "on", "OFF", "", "00", "false"}) {
-    xf::design_ref() = DesignTokens{};
+    g_design = DesignTokens{};
     setenv("PEVRA_ROUNDED", on, 1);
     pv_apply_design(pv_find_theme("nord"));
     EXPECT_TRUE(rounded_design_active()) << on;

@@ -21,7 +21,7 @@ TEST(RenderModeDeathTest, EnvironmentDecidesOnFirstAccess) {
         {
           if (c.env) setenv("PEVRA_RENDER_MODE", c.env, 1);
           else unsetenv("PEVRA_RENDER_MODE");
-          std::exit(xf::render_mode_state());
+          std::exit(xf::render_mode());
         },
         ::testing::ExitedWithCode(c.mode), "")
         << (c.env ? c.env : "(unset)");
@@ -40,15 +40,15 @@ TEST(RenderMode, OptionsHandOver) {
       {"immediate", true, xf::kRetained, true},    {"", true, xf::kRetained, true},
   };
   for (const Case& c : cases) {
-    xf::render_mode_state() = -1;
-    xf::prerender_state() = false;
+    xf::g_render_mode = -1;
+    xf::g_prerender = false;
     xf::apply_render_options(c.mode, c.prerender);
-    EXPECT_EQ(xf::render_mode_state(), c.want) << c.mode;
-    EXPECT_EQ(xf::prerender_state(), c.want_prerender) << c.mode;
+    EXPECT_EQ(xf::g_render_mode, c.want) << c.mode;
+    EXPECT_EQ(xf::g_prerender, c.want_prerender) << c.mode;
   }
-  xf::render_mode_state() = xf::kDirty;
+  xf::g_render_mode = xf::kDirty;
   xf::apply_render_options("", false);
-  EXPECT_EQ(xf::render_mode_state(), xf::kDirty);  // neither option: left as it was
+  EXPECT_EQ(xf::g_render_mode, xf::kDirty);  // neither option: left as it was
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ class RoundedTest : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("PEVRA_ROUNDED");
-    xf::design_ref() = DesignTokens{};
+    g_design = DesignTokens{};
   }
   void TearDown() override { unsetenv("PEVRA_ROUNDED"); }
 };
@@ -86,7 +86,7 @@ TEST_F(RoundedTest, ContainsCutsCornersOnlyWhileTheDesignIsActive) {
     EXPECT_FALSE(xf::rounded_contains(9, 10, 10, 10, 50, 30, 8)) << off;
   }
   unsetenv("PEVRA_ROUNDED");
-  xf::design_ref() = DesignTokens{};  // no theme applied
+  g_design = DesignTokens{};  // no theme applied
   EXPECT_TRUE(xf::rounded_contains(10, 10, 10, 10, 50, 30, 8));
 }
 

@@ -5,7 +5,9 @@
 
 #include "caches.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "styles.h"
 #include "x_test.h"
@@ -15,8 +17,8 @@ namespace {
 struct Counts {
   int font_hits, font_misses, text_hits, text_misses, color_hits, color_misses;
   static Counts now() {
-    return {xf::font_cache_hits(), xf::font_cache_misses(), xf::text_cache_hits(),
-            xf::text_cache_misses(), xf::color_cache_hits(), xf::color_cache_misses()};
+    const xf::CacheCounts& c = xf::g_cache_counts;
+    return {c.font_hits, c.font_misses, c.text_hits, c.text_misses, c.color_hits, c.color_misses};
   }
   Counts since(const Counts& before) const {
     return {font_hits - before.font_hits,       font_misses - before.font_misses,
@@ -28,8 +30,8 @@ struct Counts {
 class CachesTest : public XTest {
  protected:
   void SetUp() override {
-    if (xf::no_cache() == -1) xf::load_font_cached(dpy(), "fixed");  // decide the switch
-    if (xf::no_cache() != 0) GTEST_SKIP() << "caching is switched off in this run";
+    if (xf::g_no_cache == -1) xf::load_font_cached(dpy(), "fixed");  // decide the switch
+    if (xf::g_no_cache != 0) GTEST_SKIP() << "caching is switched off in this run";
   }
 };
 
@@ -46,8 +48,8 @@ TEST_F(CachesTest, FontsAreLoadedOnceAndFailuresRetried) {
   Counts d = Counts::now().since(before);
   EXPECT_EQ(d.font_hits, 1);
   EXPECT_EQ(d.font_misses, 3);
-  EXPECT_EQ(xf::font_cache().count({dpy(), "-no-such-font-*"}), 0u);
-  EXPECT_EQ(xf::font_cache().at({dpy(), kFixedFont}), font);
+  EXPECT_EQ(xf::g_font_cache.count({dpy(), "-no-such-font-*"}), 0u);
+  EXPECT_EQ(xf::g_font_cache.at({dpy(), kFixedFont}), font);
 }
 
 TEST_F(CachesTest, WidthsAreKeptPerFontAndText) {
@@ -65,25 +67,60 @@ TEST_F(CachesTest, WidthsAreKeptPerFontAndText) {
   EXPECT_EQ(d.text_misses, 2);
 }
 
-// The bound keeps memory flat: 8193 entries fit, the next new text empties
-// the map before it is stored.
-TEST_F(CachesTest, WidthMapIsEmptiedPastItsBound) {
-  if (xf::text_cache_hits() + xf::text_cache_misses() != 0)
-    GTEST_SKIP() << "needs an empty width map: run alone, as CTest does";
+// The width map is bounded by its entries and by its keys' bytes, so that
+// measuring many texts, or every prefix of a long one, keeps memory flat.
+TEST_F(CachesTest, WidthMapIsEmptiedPastItsEntryBound) {
   XFontStruct* font = xf::load_font_cached(dpy(), kFixedFont);
   ASSERT_NE(font, nullptr);
+  xf::g_text_widths = {};
   for (int i = 0; i < 8193; ++i) xf::text_width_cached(font, "text " + std::to_string(i));
-  Counts before = Counts::now();
+  EXPECT_EQ(xf::g_text_widths.widths.size(), 8193u) << "all 8193 entries are kept";
+  const int hits = xf::g_cache_counts.text_hits;
   xf::text_width_cached(font, "text 0");
-  EXPECT_EQ(Counts::now().since(before).text_hits, 1) << "all 8193 entries are kept";
+  EXPECT_EQ(xf::g_cache_counts.text_hits, hits + 1);
 
   xf::text_width_cached(font, "one more");  // past the bound: the map is emptied first
-  before = Counts::now();
+  EXPECT_EQ(xf::g_text_widths.widths.size(), 1u);
+  EXPECT_EQ(xf::g_text_widths.key_bytes, xf::g_text_widths.widths.begin()->first.size());
+  const xf::CacheCounts before = xf::g_cache_counts;
   xf::text_width_cached(font, "one more");
-  xf::text_width_cached(font, "text 0");
-  Counts d = Counts::now().since(before);
-  EXPECT_EQ(d.text_hits, 1);  // only the newest entry survived
-  EXPECT_EQ(d.text_misses, 1);
+  EXPECT_EQ(xf::g_cache_counts.text_hits, before.text_hits + 1);  // the newest entry survived
+}
+
+TEST_F(CachesTest, WidthMapIsEmptiedPastAMegabyteOfKeys) {
+  XFontStruct* font = xf::load_font_cached(dpy(), kFixedFont);
+  ASSERT_NE(font, nullptr);
+  xf::g_text_widths = {};
+  // 4,200 distinct texts of 256 bytes: about 1.1 MB of keys, fewer than
+  // 8193 entries.
+  size_t most = 0;
+  int restarts = 0;
+  for (int i = 0; i < 4200; ++i) {
+    std::string text = std::to_string(i);
+    text.resize(256, '.');
+    const size_t before = xf::g_text_widths.widths.size();
+    EXPECT_EQ(xf::text_width_cached(font, text), XTextWidth(font, text.data(), 256));
+    if (xf::g_text_widths.widths.size() < before) ++restarts;
+    most = std::max(most, xf::g_text_widths.key_bytes);
+    ASSERT_LE(xf::g_text_widths.key_bytes, size_t{1} << 20) << i;
+  }
+  EXPECT_EQ(restarts, 1);
+  EXPECT_GT(most, (size_t{1} << 20) - 300) << "the map fills up to the bound";
+}
+
+TEST_F(CachesTest, PrefixesOfALongTextKeepOnlyTheShortOnes) {
+  // What the entry measures while 1,600 characters are typed into it.
+  XFontStruct* font = xf::load_font_cached(dpy(), kFixedFont);
+  ASSERT_NE(font, nullptr);
+  xf::g_text_widths = {};
+  const std::string text(1600, 'M');
+  const int cw = XTextWidth(font, "M", 1);  // a fixed-width font
+  for (size_t n = 1; n <= text.size(); ++n)
+    ASSERT_EQ(xf::text_width_cached(font, text.substr(0, n)), cw * static_cast<int>(n)) << n;
+  EXPECT_EQ(xf::g_text_widths.widths.size(), 256u);
+  EXPECT_LT(xf::g_text_widths.key_bytes, size_t{40000});  // not the 1.3 MB of every prefix
+  // Measured again, the long ones are still right.
+  EXPECT_EQ(xf::text_width_cached(font, text), cw * 1600);
 }
 
 TEST_F(CachesTest, ColoursAreAllocatedOnceThroughTheServer) {
@@ -105,14 +142,14 @@ TEST(CacheSwitch, DecidedOnceFromTheEnvironment) {
   const char* expected = std::getenv("EXPECT_NO_CACHE");
   if (!expected) GTEST_SKIP() << "run by CTest with EXPECT_NO_CACHE";
   Display* dpy = XvfbEnvironment::display();
-  ASSERT_EQ(xf::no_cache(), -1);
+  ASSERT_EQ(xf::g_no_cache, -1);
   xf::load_font_cached(dpy, "fixed");
   int off = std::atoi(expected);
-  EXPECT_EQ(xf::no_cache(), off);
+  EXPECT_EQ(xf::g_no_cache, off);
   setenv("PEVRA_NO_CACHE", off ? "0" : "1", 1);  // too late to matter
-  EXPECT_EQ(xf::no_cache(), off);
+  EXPECT_EQ(xf::g_no_cache, off);
   xf::alloc_color_cached(dpy, 0, 1, 2, 3);
-  EXPECT_EQ(xf::no_cache(), off);
+  EXPECT_EQ(xf::g_no_cache, off);
 }
 
 TEST(CacheSwitch, OffMeansEveryCallGoesToTheServer) {
@@ -131,7 +168,7 @@ TEST(CacheSwitch, OffMeansEveryCallGoesToTheServer) {
   EXPECT_EQ(d.text_hits + d.text_misses, 0);
   EXPECT_EQ(d.color_hits, 0);
   EXPECT_EQ(d.color_misses, 2);
-  EXPECT_TRUE(xf::font_cache().empty());
+  EXPECT_TRUE(xf::g_font_cache.empty());
 }
 
 }  // namespace

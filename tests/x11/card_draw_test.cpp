@@ -26,9 +26,8 @@ class CardDrawTest : public XTest {
  protected:
   void SetUp() override {
     set_design(nullptr);
-    xf::card_cache().clear();
-    xf::cache_hits() = 0;
-    xf::cache_misses() = 0;
+    xf::g_card_cache.clear();
+    xf::g_card_counts = {};
   }
 
   GC gc() { return PVXDefaultGC(dpy(), screen()); }
@@ -262,15 +261,15 @@ TEST_F(CardDrawTest, CacheHoldsEveryLookAndStartsOverPastItsLimit) {
     return card(p, -50, -50, -47, -47, 0.0, Srgb{i & 255, i >> 8, 7});
   };
   for (int i = 0; i < 1024; ++i) ASSERT_TRUE(nth(i));
-  EXPECT_EQ(xf::card_cache().size(), 1024u);
-  EXPECT_EQ(xf::cache_misses(), 1024);
+  EXPECT_EQ(xf::g_card_cache.size(), 1024u);
+  EXPECT_EQ(xf::g_card_counts.misses, 1024);
   nth(0);  // still there
-  EXPECT_EQ(xf::cache_hits(), 1);
+  EXPECT_EQ(xf::g_card_counts.hits, 1);
   nth(1024);  // the 1025th distinct card: the cache starts over with it
-  EXPECT_EQ(xf::card_cache().size(), 1u);
+  EXPECT_EQ(xf::g_card_cache.size(), 1u);
   nth(0);
-  EXPECT_EQ(xf::cache_misses(), 1026);
-  EXPECT_EQ(xf::card_cache().size(), 2u);
+  EXPECT_EQ(xf::g_card_counts.misses, 1026);
+  EXPECT_EQ(xf::g_card_cache.size(), 2u);
 }
 
 TEST_F(CardDrawTest, EveryInputOfTheLookIsPartOfTheKey) {
@@ -278,21 +277,21 @@ TEST_F(CardDrawTest, EveryInputOfTheLookIsPartOfTheKey) {
   Window w = map_window(300, 200, kGround);
   ASSERT_TRUE(card(p, 20, 20, 180, 54, 0.5));
   ASSERT_TRUE(card(w, 100, 120, 260, 154, 0.5));  // same look elsewhere: the same card
-  EXPECT_EQ(xf::cache_misses(), 1);
-  EXPECT_EQ(xf::cache_hits(), 1);
+  EXPECT_EQ(xf::g_card_counts.misses, 1);
+  EXPECT_EQ(xf::g_card_counts.hits, 1);
 
   ASSERT_TRUE(card(p, 20, 20, 180, 54, 1.0));  // only the shadow strength differs
-  EXPECT_EQ(xf::cache_misses(), 2);
-  xf::design_ref().shadow_alpha = 0.18;  // a light theme's shadow
+  EXPECT_EQ(xf::g_card_counts.misses, 2);
+  g_design.shadow_alpha = 0.18;  // a light theme's shadow
   ASSERT_TRUE(card(p, 20, 20, 180, 54, 1.0));
-  EXPECT_EQ(xf::cache_misses(), 3);
-  xf::design_ref().bg[0] = 200;  // another ground for the opaque fallback
+  EXPECT_EQ(xf::g_card_counts.misses, 3);
+  g_design.bg[0] = 200;  // another ground for the opaque fallback
   ASSERT_TRUE(card(p, 20, 20, 180, 54, 1.0));
-  EXPECT_EQ(xf::cache_misses(), 4);
+  EXPECT_EQ(xf::g_card_counts.misses, 4);
   ASSERT_TRUE(card(p, 20, 20, 180, 55, 1.0));  // one pixel taller
-  EXPECT_EQ(xf::cache_misses(), 5);
-  EXPECT_EQ(xf::card_cache().size(), 5u);
-  EXPECT_EQ(xf::cache_hits(), 1);
+  EXPECT_EQ(xf::g_card_counts.misses, 5);
+  EXPECT_EQ(xf::g_card_cache.size(), 5u);
+  EXPECT_EQ(xf::g_card_counts.hits, 1);
 }
 
 TEST_F(CardDrawTest, DrawableOfAnotherDepthGetsNoCard) {
@@ -354,7 +353,7 @@ TEST_F(CardDrawTest, ShallowOrIndexedDisplaysGetFlatBodies) {
         << c.screen;
 
     // With the design on and a polished style, the body falls back to flat.
-    xf::design_ref().enabled = true;
+    g_design.enabled = true;
     SStyle style;
     style.polished = true;
     style.bg_rgb = {200, 60, 30};
@@ -365,8 +364,7 @@ TEST_F(CardDrawTest, ShallowOrIndexedDisplaysGetFlatBodies) {
     colour.flags = DoRed | DoGreen | DoBlue;
     ASSERT_TRUE(XAllocColor(d, PVXDefaultColormap(d, s), &colour));
     style.bg_pixel = colour.pixel;
-    xf::fill_rounded_rect(d, p, g, style, 10, 10, 50, 30);
-    EXPECT_FALSE(xf::rounded_fill_rect().card_drawn);
+    EXPECT_FALSE(xf::fill_rounded_rect(d, p, g, style, 10, 10, 50, 30));
     XImage* image = XGetImage(d, p, 30, 20, 1, 1, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(XGetPixel(image, 0, 0), style.bg_pixel) << c.screen;

@@ -62,7 +62,7 @@ struct Area {
 class CheckViewDrawTest : public XTest {
  protected:
   void SetUp() override {
-    use_design(false);
+    set_design(false);
     window_ = map_window(760, 320, kGround);
     gc_ = XCreateGC(dpy(), window_, 0, nullptr);
     styles_ = std::make_unique<SStyle_Manager>(dpy(), window_, screen(), gc_);
@@ -74,16 +74,10 @@ class CheckViewDrawTest : public XTest {
   void TearDown() override {
     styles_.reset();
     XFreeGC(dpy(), gc_);
-    use_design(false);
+    set_design(false);
     XTest::TearDown();
   }
 
-  // The design as set_design leaves it, with no card or shell mark left over.
-  static void use_design(bool on) {
-    set_design(on);
-    xf::rounded_fill_rect() = xf::RoundedFill{};
-    xf::shell_rounded_flag() = false;
-  }
 
   // 195 x 34 at (20, 20): the box spans 22..37 by 29..44 (17 from the right
   // end with the box last), the caption starts at 43.
@@ -174,7 +168,7 @@ TEST_F(CheckViewDrawTest, BoxShowsTickDashOrNothingInTheTextColour) {
 
 TEST_F(CheckViewDrawTest, FocusOutlineOnlyWhenFocused) {
   for (bool on : {false, true}) {
-    use_design(on);
+    set_design(on);
     for (bool focused : {false, true}) {
       clear();
       GtkCheckButton box = check();
@@ -190,12 +184,11 @@ TEST_F(CheckViewDrawTest, FocusOutlineOnlyWhenFocused) {
 }
 
 TEST_F(CheckViewDrawTest, RoundedDesignMakesTheBoxACard) {
-  use_design(true);
+  set_design(true);
   GtkCheckButton box = check();
   box.active = false;
   box.box_rgb = Srgb{255, 255, 255};  // a white box takes the style's background
   box.draw();
-  EXPECT_FALSE(xf::shell_rounded_flag());  // read and cleared by the box
   const Area a = read_all();
   EXPECT_EQ(a.at(22, 29), kGround);  // a rounded corner, and no square outline
   EXPECT_EQ(a.at(37, 44), kGround);
@@ -219,7 +212,7 @@ std::vector<bool> row_mask(const Area& a, int x0, int x1, int top, int height, u
 
 TEST_F(CheckViewDrawTest, ViewShowsItsVisibleRowsFromTheTopLine) {
   for (bool on : {false, true}) {
-    use_design(on);
+    set_design(on);
     GtkTextView v = view(numbered(30));
     const int pad = v.pad_px(), rows = v.visible_rows(), rh = 17;
     ASSERT_EQ(rows, on ? 10 : 11);  // (200 - 2 x pad) / 17
@@ -249,7 +242,7 @@ TEST_F(CheckViewDrawTest, ViewShowsItsVisibleRowsFromTheTopLine) {
 
 TEST_F(CheckViewDrawTest, CaretAndFocusRingOnlyWhenFocused) {
   for (bool on : {false, true}) {
-    use_design(on);
+    set_design(on);
     for (bool focused : {false, true}) {
       GtkTextView v = view("line 0\nline 1");
       v.focused = focused;
@@ -300,7 +293,7 @@ class Gallery : public XTest {
   void sheet(const PvTheme& theme, bool rounded, const std::string& base) {
     const PvTheme* saved_chosen = g_theme;
     g_theme = &theme;
-    xf::design_ref() = DesignTokens{};
+    g_design = DesignTokens{};
     if (rounded) pv_apply_design(&theme);
 
     const int width = 1000, height = 420;
@@ -354,7 +347,7 @@ class Gallery : public XTest {
     std::printf("gallery: %s.png\n", base.c_str());
     XFreeGC(dpy(), gc);
     g_theme = saved_chosen;
-    xf::design_ref() = DesignTokens{};
+    g_design = DesignTokens{};
   }
 };
 

@@ -60,8 +60,9 @@ TEST_F(ContactSheet, DISABLED_EveryTheme) {
     s.font = font;
 
     text(s.fg_pixel, ox + 12, oy + 18, theme.id);
-    xf::fill_rounded_rect(dpy(), sheet, gc, s, ox + 190, oy + 6, ox + 410, oy + 32);  // entry
-    xf::draw_rounded_outline(dpy(), sheet, gc, s, ox + 190, oy + 6, ox + 410, oy + 32);
+    const bool card =
+        xf::fill_rounded_rect(dpy(), sheet, gc, s, ox + 190, oy + 6, ox + 410, oy + 32);  // entry
+    xf::draw_rounded_outline(dpy(), sheet, gc, s, ox + 190, oy + 6, ox + 410, oy + 32, card);
     const char* captions[] = {"Scan processes", "Run selftest"};
     for (int b = 0; b < 2; ++b) {
       int bx = ox + 12 + b * 170;

@@ -15,7 +15,6 @@
 #include "design.h"
 #include "design_switch.h"
 #include "entry.h"
-#include "shades.h"
 #include "themes.h"
 #include "x_test.h"
 
@@ -269,8 +268,8 @@ TEST_F(EntryDrawTest, DisabledEntryIsGreyedOut) {
     } else {  // a card shaded from the disabled background
       const int v = static_cast<int>(body & 255);
       EXPECT_EQ(body, static_cast<unsigned long>(v * 0x010101));
-      EXPECT_LE(v, xf::lighter(srgb(kDisabledBg)).r);
-      EXPECT_GE(v, xf::darker(srgb(kDisabledBg)).r);
+      EXPECT_LE(v, 236);  // 235 shaded 7 % lighter
+      EXPECT_GE(v, 223);  // and 5 % darker
     }
     e.enabled = true;
     Shot enabled = draw(e);
@@ -339,10 +338,39 @@ TEST_F(EntryDrawTest, RoundedBodyIsAShadedCard) {
   Shot card = draw(e);
   const unsigned long top = card.at(kX + 120, kY + 3), bottom = card.at(kX + 120, kY2 - 3);
   EXPECT_GT(top & 255, bottom & 255);
-  EXPECT_GE(bottom & 255, static_cast<unsigned long>(xf::darker(srgb(kWhite)).b));
+  EXPECT_GE(bottom & 255, 242u);  // white 5 % darker
   EXPECT_NE(card.at(kX, kY), kWhite);
   EXPECT_NE(card.at(kX + 1, kY + 1), kBorder);  // where the flat outline's corner arc runs
   EXPECT_EQ(card.count(kBorder, kX, kY, kX + 1, kY + 1), 0);
+}
+
+
+// A text far wider than the entry, typed and then seen from its start: the
+// characters cut by the band's edges must leave the focus ring, the rounded
+// corners and everything outside the band as the empty entry has them.
+TEST_F(EntryDrawTest, LongTextStaysInsideTheFocusRing) {
+  for (bool rounded : {false, true}) {
+    design(rounded);
+    GtkEntry e = make("");
+    e.placeholder = "";
+    e.focused = true;
+    const Shot empty = draw(e);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(e.on_key('M', "M"));
+    for (KeySym key : {static_cast<KeySym>(XK_End), static_cast<KeySym>(XK_Home)}) {
+      SCOPED_TRACE(std::string(rounded ? "rounded" : "flat") +
+                   (key == XK_Home ? ", home" : ", end"));
+      ASSERT_TRUE(e.on_key(key, ""));
+      const Shot typed = draw(e);
+      ASSERT_GT(typed.count(kText, kX + 3, kY + 3, x2 - 4, kY2 - 4), 0);
+      int changed = 0;
+      for (int y = 0; y < kWinH; ++y)
+        for (int x = 0; x < kWinW; ++x) {
+          const bool band = x >= kX + 3 && x < x2 - 3 && y >= kY + 3 && y < kY2 - 3;
+          if (!band && typed.at(x, y) != empty.at(x, y)) ++changed;
+        }
+      EXPECT_EQ(changed, 0);
+    }
+  }
 }
 
 

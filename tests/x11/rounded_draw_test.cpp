@@ -13,7 +13,6 @@
 #include "card.h"
 #include "design.h"
 #include "design_switch.h"
-#include "shades.h"
 #include "themes.h"
 #include "x_test.h"
 
@@ -28,9 +27,7 @@ class RoundedDrawTest : public XTest {
  protected:
   void SetUp() override {
     set_design(pv_find_theme("nord"));
-    xf::rounded_fill_rect() = xf::RoundedFill{};
-    xf::shell_rounded_flag() = false;
-    xf::card_cache().clear();
+    xf::g_card_cache.clear();
   }
 
   void TearDown() override {
@@ -94,7 +91,7 @@ TEST_F(RoundedDrawTest, FlatPaintersWhenTheDesignIsOff) {
   } cases[] = {
       {"body, radius 6",
        [&](Display* d, Drawable p, GC g) {
-         xf::fill_rounded_rect(d, p, g, round6, 20, 20, 120, 60);
+         EXPECT_FALSE(xf::fill_rounded_rect(d, p, g, round6, 20, 20, 120, 60));
        },
        {{70, 40, kBody},
         {20, 20, kGround},
@@ -113,17 +110,17 @@ TEST_F(RoundedDrawTest, FlatPaintersWhenTheDesignIsOff) {
         {22, 58, kBody}}},
       {"body too low for its radius: a plain rectangle",
        [&](Display* d, Drawable p, GC g) {
-         xf::fill_rounded_rect(d, p, g, round6, 20, 20, 120, 32);
+         EXPECT_FALSE(xf::fill_rounded_rect(d, p, g, round6, 20, 20, 120, 32));
        },
        {{20, 20, kBody}, {119, 31, kBody}, {120, 31, kGround}, {119, 32, kGround}}},
       {"square body",
        [&](Display* d, Drawable p, GC g) {
-         xf::fill_rounded_rect(d, p, g, square, 20, 20, 120, 60);
+         EXPECT_FALSE(xf::fill_rounded_rect(d, p, g, square, 20, 20, 120, 60));
        },
        {{20, 20, kBody}, {119, 59, kBody}}},
       {"inverted rectangle covers nothing",
        [&](Display* d, Drawable p, GC g) {
-         xf::fill_rounded_rect(d, p, g, square, 120, 60, 20, 20);
+         EXPECT_FALSE(xf::fill_rounded_rect(d, p, g, square, 120, 60, 20, 20));
        },
        {{199, 159, kGround}, {130, 70, kGround}, {70, 40, kGround}}},
       {"outline, radius 6",
@@ -149,7 +146,8 @@ TEST_F(RoundedDrawTest, FlatPaintersWhenTheDesignIsOff) {
       {"shell in the caller's colour, though a card is asked for",
        [&](Display* d, Drawable p, GC g) {
          XSetForeground(d, g, kInk);
-         xf::draw_shell(d, p, g, round6, Srgb{255, 255, 255}, true, 0.0, 20, 20, 35, 35, true);
+         EXPECT_FALSE(
+             xf::draw_shell(d, p, g, round6, Srgb{255, 255, 255}, true, 0.0, 20, 20, 35, 35, true));
        },
        {{20, 20, kInk}, {34, 34, kInk}, {35, 35, kGround}}},
   };
@@ -159,8 +157,6 @@ TEST_F(RoundedDrawTest, FlatPaintersWhenTheDesignIsOff) {
     for (const Probe& p : c.probes)
       EXPECT_EQ(pixel_at(cv.pixmap, p.x, p.y), p.pixel) << c.name << " at " << p.x << "," << p.y;
   }
-  EXPECT_FALSE(xf::rounded_fill_rect().card_drawn);
-  EXPECT_FALSE(xf::shell_rounded_flag());
 }
 
 TEST_F(RoundedDrawTest, CardPaintersWhenTheDesignIsOn) {
@@ -168,8 +164,10 @@ TEST_F(RoundedDrawTest, CardPaintersWhenTheDesignIsOn) {
   // shades of the style's background, the ring colour and the shadow strength.
   const SStyle polished = style(6, 2, true);
   const SStyle plain = style(6, 1, false);
-  const Srgb top = xf::lighter(polished.bg_rgb), bottom = xf::darker(polished.bg_rgb);
-  const Srgb white{255, 255, 255};
+  // The shades of kBody (59, 66, 82): 7 % lighter at the top, 5 % darker at
+  // the bottom; of white: 255 and 242, and 199 for a plain shell's border.
+  const Srgb top{73, 79, 94}, bottom{56, 63, 78};
+  const Srgb white{255, 255, 255}, white_bottom{242, 242, 242}, white_border{199, 199, 199};
   auto card = [&](int x, int y, int x2, int y2, int r, Srgb t, Srgb b, Srgb ring, double k) {
     return snapshot([=](Display* d, Drawable p, GC g) {
       ASSERT_TRUE(xf::draw_card(d, p, g, x, y, x2, y2, r, t, b, ring, k, nullptr));
@@ -199,21 +197,19 @@ TEST_F(RoundedDrawTest, CardPaintersWhenTheDesignIsOn) {
        [&](Display* d, Drawable p, GC g) {
          xf::draw_shell(d, p, g, polished, white, true, 0.0, 20, 20, 35, 35, false);
        },
-       card(20, 20, 35, 35, 7, xf::lighter(white), xf::darker(white), polished.border_rgb, 0.0)},
+       card(20, 20, 35, 35, 7, white, white_bottom, polished.border_rgb, 0.0)},
       {"shell of a plain style: border a darker shade of its colour",
        [&](Display* d, Drawable p, GC g) {
          xf::draw_shell(d, p, g, plain, white, true, 0.3, 20, 20, 35, 35, true);
        },
-       card(20, 20, 35, 35, 7, xf::lighter(white), xf::darker(white), xf::shell_border(white),
-            0.3)},
+       card(20, 20, 35, 35, 7, white, white_bottom, white_border, 0.3)},
   };
   for (const Case& c : cases) EXPECT_TRUE(snapshot(c.paint) == c.want) << c.name;
 
   // What such a card looks like: a body lighter at the top than at the
   // bottom, over a shadow that the button casts darker than the body.
   Canvas body = canvas(), button = canvas();
-  xf::fill_rounded_rect(dpy(), body.pixmap, body.gc, polished, 20, 20, 180, 54);
-  EXPECT_TRUE(xf::rounded_fill_rect().card_drawn);
+  EXPECT_TRUE(xf::fill_rounded_rect(dpy(), body.pixmap, body.gc, polished, 20, 20, 180, 54));
   xf::draw_polished_control(dpy(), button.pixmap, button.gc, polished, 20, 20, 180, 54);
   unsigned long high = pixel_at(body.pixmap, 100, 22), low = pixel_at(body.pixmap, 100, 51);
   EXPECT_GT(high & 0xFF, low & 0xFF);
@@ -222,8 +218,8 @@ TEST_F(RoundedDrawTest, CardPaintersWhenTheDesignIsOn) {
   EXPECT_LT(pixel_at(button.pixmap, 100, 58) & 0xFF, pixel_at(body.pixmap, 100, 58) & 0xFF);
 
   Canvas shell = canvas();
-  xf::draw_shell(dpy(), shell.pixmap, shell.gc, polished, white, true, 0.0, 20, 20, 35, 35, true);
-  EXPECT_TRUE(xf::shell_rounded_flag());
+  EXPECT_TRUE(xf::draw_shell(dpy(), shell.pixmap, shell.gc, polished, white, true, 0.0, 20, 20, 35,
+                             35, true));
   EXPECT_EQ(pixel_at(shell.pixmap, 27, 36), kGround);  // strength 0: no shadow
 }
 
@@ -232,55 +228,37 @@ TEST_F(RoundedDrawTest, CardlessBodiesFallBackToFlat) {
   Canvas c = canvas();
   // A body 2 pixels high is too small for a card.
   xf::draw_polished_control(dpy(), c.pixmap, c.gc, polished, 20, 20, 120, 22);
-  EXPECT_FALSE(xf::rounded_fill_rect().card_drawn);
   EXPECT_EQ(pixel_at(c.pixmap, 70, 21), kBody);
   EXPECT_EQ(pixel_at(c.pixmap, 70, 22), kRing);  // the outline's bottom edge
   // A shell given card = false never becomes one.
   XSetForeground(dpy(), c.gc, kInk);
-  xf::draw_shell(dpy(), c.pixmap, c.gc, polished, Srgb{255, 255, 255}, false, 0.0, 20, 60, 35, 75,
-                 true);
-  EXPECT_FALSE(xf::shell_rounded_flag());
+  EXPECT_FALSE(xf::draw_shell(dpy(), c.pixmap, c.gc, polished, Srgb{255, 255, 255}, false, 0.0, 20,
+                              60, 35, 75, true));
   EXPECT_EQ(pixel_at(c.pixmap, 20, 60), kInk);
 }
 
-TEST_F(RoundedDrawTest, CardRingStandsForAThinOutlineOfTheSameRectangle) {
+TEST_F(RoundedDrawTest, CardRingStandsForAThinOutline) {
   struct Case {
     const char* name;
     int border_width;
-    int x, y, x2, y2;  // of the outline; the card spans (20, 20)-(180, 54)
+    bool rounded;  // the body becomes a card
     bool outlined;
   } cases[] = {
-      {"width 0, same rectangle", 0, 20, 20, 180, 54, false},
-      {"width 1, same rectangle", 1, 20, 20, 180, 54, false},
-      {"width 2, same rectangle", 2, 20, 20, 180, 54, true},
-      {"width 1, another rectangle", 1, 20, 20, 180, 55, true},
+      {"width 0 over a card", 0, true, false},
+      {"width 1 over a card", 1, true, false},
+      {"width 2 over a card", 2, true, true},
+      {"width 1 over a flat body", 1, false, true},
   };
   for (const Case& c : cases) {
+    if (!c.rounded) setenv("PEVRA_ROUNDED", "off", 1);
     Canvas cv = canvas();
     SStyle s = style(6, c.border_width, true);
-    xf::fill_rounded_rect(dpy(), cv.pixmap, cv.gc, s, 20, 20, 180, 54);
-    ASSERT_TRUE(xf::rounded_fill_rect().card_drawn) << c.name;
-    xf::draw_rounded_outline(dpy(), cv.pixmap, cv.gc, s, c.x, c.y, c.x2, c.y2);
-    EXPECT_FALSE(xf::rounded_fill_rect().card_drawn) << c.name;
+    const bool card = xf::fill_rounded_rect(dpy(), cv.pixmap, cv.gc, s, 20, 20, 180, 54);
+    EXPECT_EQ(card, c.rounded) << c.name;
+    xf::draw_rounded_outline(dpy(), cv.pixmap, cv.gc, s, 20, 20, 180, 54, card);
+    unsetenv("PEVRA_ROUNDED");
     EXPECT_EQ(pixel_at(cv.pixmap, 100, 20) == kRing, c.outlined) << c.name;
   }
-
-  // The record speaks for one outline only: after an outline elsewhere, the
-  // next one on the card's rectangle is drawn.
-  Canvas cv = canvas();
-  SStyle thin = style(6, 1, true);
-  xf::fill_rounded_rect(dpy(), cv.pixmap, cv.gc, thin, 20, 20, 180, 54);
-  xf::draw_rounded_outline(dpy(), cv.pixmap, cv.gc, thin, 20, 80, 180, 114);
-  xf::draw_rounded_outline(dpy(), cv.pixmap, cv.gc, thin, 20, 20, 180, 54);
-  EXPECT_EQ(pixel_at(cv.pixmap, 100, 20), kRing);
-  // And a flat fill of the same rectangle leaves nothing to skip.
-  Canvas flat = canvas();
-  xf::fill_rounded_rect(dpy(), flat.pixmap, flat.gc, thin, 20, 20, 180, 54);
-  setenv("PEVRA_ROUNDED", "off", 1);
-  xf::fill_rounded_rect(dpy(), flat.pixmap, flat.gc, thin, 20, 20, 180, 54);
-  unsetenv("PEVRA_ROUNDED");
-  xf::draw_rounded_outline(dpy(), flat.pixmap, flat.gc, thin, 20, 20, 180, 54);
-  EXPECT_EQ(pixel_at(flat.pixmap, 100, 20), kRing);
 }
 
 }  // namespace
