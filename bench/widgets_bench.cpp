@@ -16,9 +16,9 @@ namespace {
 using Counters = std::array<int, 8>;
 
 Counters cache_counters() {
-  return {xf::font_cache_hits(),  xf::font_cache_misses(), xf::text_cache_hits(),
-          xf::text_cache_misses(), xf::color_cache_hits(), xf::color_cache_misses(),
-          xf::cache_hits(),        xf::cache_misses()};
+  const xf::CacheCounts& c = xf::g_cache_counts;
+  return {c.font_hits,   c.font_misses, c.text_hits,             c.text_misses,
+          c.color_hits, c.color_misses, xf::g_card_counts.hits, xf::g_card_counts.misses};
 }
 
 // Per-iteration cache traffic, to show that a warm redraw only hits.

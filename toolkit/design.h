@@ -25,11 +25,6 @@ struct DesignTokens {
 // helpers on the event-loop thread.
 extern DesignTokens g_design;
 
-namespace xf {
-// For the test helper that still resets the tokens by reference.
-inline DesignTokens& design_ref() { return g_design; }
-}  // namespace xf
-
 // Switches the tokens on for `theme` (null changes nothing). PEVRA_ROUNDED=0
 // or =off keeps the design off for the whole process.
 void pv_apply_design(const PvTheme* theme);

@@ -11,7 +11,7 @@
 // unless `theme` is null, the design on with `theme`'s tokens.
 inline void set_design(const PvTheme* theme) {
   unsetenv("PEVRA_ROUNDED");
-  xf::design_ref() = DesignTokens{};
+  g_design = DesignTokens{};
   if (theme) pv_apply_design(theme);
 }
 
