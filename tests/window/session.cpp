@@ -258,6 +258,14 @@ Step cover(Rect part) {
   return with_action(a);
 }
 
+Step hide(Rect part) {
+  Action a{Action::Hide, "cover part of the window"};
+  a.rect = part;
+  return with_action(a);
+}
+
+Step reveal() { return with_action({Action::Reveal, "uncover the window"}); }
+
 Step resize(int width, int height) {
   Action a{Action::Resize, "resize to " + std::to_string(width) + "x" + std::to_string(height)};
   a.rect = {0, 0, width, height};
@@ -280,6 +288,10 @@ Step& Step::add(std::initializer_list<Area> list, bool changed, int against) {
 Run::Run(const Case& c) : case_(c) {
   for (const auto& [path, content] : c.files) write_file(sandbox_.cwd() + "/" + path, content);
   for (const DecoyConfig& d : c.decoys) decoys_.push_back(std::make_unique<Decoy>(d));
+}
+
+Run::~Run() {
+  if (cover_) session().remove_cover(cover_);
 }
 
 std::string Run::resolve(const Text& t) const {
@@ -476,6 +488,15 @@ void Run::perform(const Action& a) {
     case Action::Close: session().request_close(window_); break;
     case Action::Signal: kill(proc_->pid(), a.signal); break;
     case Action::Cover: ASSERT_TRUE(session().cover_and_uncover(window_, a.rect)); break;
+    case Action::Hide:
+      cover_ = session().put_cover(window_, a.rect);
+      ASSERT_NE(cover_, 0u) << "the cover never showed";
+      break;
+    case Action::Reveal:
+      ASSERT_NE(cover_, 0u) << "nothing to uncover";
+      session().remove_cover(cover_);
+      cover_ = 0;
+      break;
     case Action::Resize:
       session().resize(window_, a.rect.width, a.rect.height);
       geometry_.width = a.rect.width;
