@@ -106,32 +106,6 @@ std::string control_bytes(const std::string& text) {
   return found;
 }
 
-struct LogRows {
-  std::string header;
-  int samples = 0, shutdowns = 0;
-  bool shutdown_last = false;
-  std::vector<std::string> malformed;
-};
-
-LogRows read_log(const std::string& path) {
-  static const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,quorvel,(sample,\d+|shutdown,))");
-  LogRows r;
-  std::optional<std::string> text = read_file(path);
-  if (!text) return r;
-  std::vector<std::string> lines = split_lines(*text);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i == 0) {
-      r.header = lines[0];
-      continue;
-    }
-    if (!std::regex_match(lines[i], row)) r.malformed.push_back(lines[i]);
-    bool shutdown = lines[i].find(",shutdown,") != std::string::npos;
-    r.samples += !shutdown;
-    r.shutdowns += shutdown;
-    r.shutdown_last = shutdown;
-  }
-  return r;
-}
 
 // Text lines of the report area as bands of pixel rows that hold anything
 // but the area's background (its most common colour). A row is taller than
@@ -200,6 +174,26 @@ std::vector<std::string> move_to(Point p) {
 }
 
 }  // namespace
+
+LogRows read_log(const std::string& path) {
+  static const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,quorvel,(sample,\d+|shutdown,))");
+  LogRows r;
+  std::optional<std::string> text = read_file(path);
+  if (!text) return r;
+  std::vector<std::string> lines = split_lines(*text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == 0) {
+      r.header = lines[0];
+      continue;
+    }
+    if (!std::regex_match(lines[i], row)) r.malformed.push_back(lines[i]);
+    bool shutdown = lines[i].find(",shutdown,") != std::string::npos;
+    r.samples += !shutdown;
+    r.shutdowns += shutdown;
+    r.shutdown_last = shutdown;
+  }
+  return r;
+}
 
 Step click(const char* what, Point p) {
   std::vector<std::string> args = move_to(p);

@@ -189,6 +189,15 @@ struct Case {
   const char* not_under_wine = nullptr;  // set: why the case cannot run through Wine
 };
 
+// The rows of the window's CSV log after its header.
+struct LogRows {
+  std::string header;
+  int samples = 0, shutdowns = 0;
+  bool shutdown_last = false;
+  std::vector<std::string> malformed;  // neither a sample nor the shutdown row
+};
+LogRows read_log(const std::string& path);
+
 // The private server and the idle processes every scan sees, for the
 // whole test program.
 XSession& session();
