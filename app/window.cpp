@@ -23,7 +23,9 @@ int run_window() {
   }
   pv_x11_soft_read_errors();
   pv_exit_on_lost_display(display);
-  return gui_main(display);
+  const int code = gui_main(display);
+  XCloseDisplay(display);
+  return code;
 }
 
 static Window create_window(Display* display, int screen, unsigned long background) {
@@ -77,7 +79,7 @@ static const PvLogSetup kLog{"quorvel", {"allocated_fds"}, pv_allocated_file_han
 
 // Creates the window, its styles and widgets, shows the example data and
 // runs the event loop; 0 after a close request, 2 when the log cannot be
-// opened.
+// opened. The caller closes the display.
 static int gui_main(Display* display) {
   const int screen = PVXDefaultScreen(display);
   const unsigned long background = main_background(display, screen);
@@ -120,7 +122,6 @@ static int gui_main(Display* display) {
       case ClientMessage:
         if (static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete) {
           pv_stop_common();
-          XCloseDisplay(display);
           return 0;
         }
         break;

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   if (!pv_start_common(display, window, {app.name, app.log_columns, pv_allocated_file_handles},
                        err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
+    XCloseDisplay(display);
     return 2;
   }
   XSelectInput(display, window, ExposureMask | StructureNotifyMask);
