@@ -212,6 +212,20 @@ TEST_F(SamplerTest, ScreenshotEndsTheRun) {
   }
 }
 
+// Closed before its screenshot is due, the window ends at once through its
+// normal exit: status 0, no picture, the log closed by the exit handler.
+TEST_F(SamplerTest, CloseBeforeTheScreenshotEndsTheRunWithoutOne) {
+  const std::string shot = dir / "early.png";
+  start({"--screenshot", shot, "--logging", log, "--interval", "30"});
+  Window w = wait_ready();
+  ASSERT_NE(w, 0u);
+  close_window(w);
+  EXPECT_EQ(wait_exit(), 0);
+  EXPECT_EQ(stderr_text(), "");
+  EXPECT_FALSE(std::filesystem::exists(shot));
+  EXPECT_EQ(events_of(log), events(1));
+}
+
 TEST_F(SamplerTest, LogWithAnotherHeaderIsRefusedWithStatusTwo) {
   const std::string content = "timestamp,app,event,other\nT,x,sample,1\n";
   write_file(log, content);
