@@ -1,19 +1,32 @@
 // What the window's buttons and the Return key in the Top N entry do: run
-// the same scanner as the console, print its result the same way, and show
-// it in the view, the status and the summary label.
+// the same scanner as the console, print its result the same way, and hand
+// back the texts the window shows for it. Nothing here touches a widget.
 #pragma once
 
 #include <string>
 
 #include "quorvel.h"
 
-void scan_action();
-void selftest_action();
-void example_data_action();
+// The texts of one outcome, already safe for the fixed font: the view's,
+// the status label's and the summary label's.
+struct Shown {
+  std::string view;
+  std::string status;
+  std::string summary;
+};
 
-void show_result(const Result& r, const std::string& status);
-void show_mock(const char* status);
-void set_summary(const std::string& text);
+// `entry` is the Top N entry's text as typed, `trend` the check box's state.
+Shown scan_action(const std::string& entry, bool trend);
+Shown selftest_action();
+Shown example_data_action();
+
+// Print `r` as the console does and give the texts to show for it.
+Shown show_result(const Result& r, const std::string& status);
+Shown show_mock(const char* status);
+
+// The last line of `text` that holds more than line feeds, made safe and cut
+// to 110 bytes; empty when there is none.
+std::string summary_line(const std::string& text);
 
 // The text with escape sequences removed, the two trend arrows as "^" and
 // "v", and every byte the fixed font cannot show as "?". Everything a

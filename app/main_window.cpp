@@ -1,30 +1,18 @@
 #include "main_window.h"
 
-#include "actions.h"
 #include "retained.h"
 #include "themes.h"
 
-Display* g_display = nullptr;
-Window g_window = 0;
-GC g_gc = nullptr;
-SStyle_Manager* g_styles = nullptr;
-GtkLabel* g_top_label = nullptr;
-GtkLabel* g_hint_label = nullptr;
-GtkEntry* g_top_entry = nullptr;
-GtkButton* g_scan_button = nullptr;
-GtkButton* g_selftest_button = nullptr;
-GtkButton* g_mock_button = nullptr;
-GtkCheckButton* g_trend_check = nullptr;
-GtkLabel* g_status_label = nullptr;
-GtkTextView* g_view = nullptr;
-GtkLabel* g_summary_label = nullptr;
-
-GtkButton* make_button(const char* text, int x, int width) {
-  return new GtkButton(g_display, g_window, g_gc, g_styles, x, 82, x + width, 116, text);
-}
-
-GtkLabel* make_label(const char* text, int x, int y, int width, int height) {
-  return new GtkLabel(g_display, g_window, g_gc, g_styles, x, y, x + width, y + height, text);
+unsigned long main_background(Display* display, int screen) {
+  if (g_theme) {
+    XColor c{};
+    c.red = static_cast<unsigned short>(g_theme->bg.r * 257);
+    c.green = static_cast<unsigned short>(g_theme->bg.g * 257);
+    c.blue = static_cast<unsigned short>(g_theme->bg.b * 257);
+    c.flags = DoRed | DoGreen | DoBlue;
+    if (XAllocColor(display, PVXDefaultColormap(display, screen), &c)) return c.pixel;
+  }
+  return PVXWhitePixel(display, screen);
 }
 
 void add_main_styles(SStyle_Manager& styles) {
@@ -35,66 +23,105 @@ void add_main_styles(SStyle_Manager& styles) {
   else
     styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
                         1, font);
-  styles.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240}, 6, 1,
-                      font);
-  for (size_t i = 0; i < styles.styles.size(); ++i) {
-    if (styles.styles[i].name == "default") {
-      styles.current = static_cast<int>(i);
-      break;
-    }
-  }
 }
 
-void create_main_widgets() {
-  g_top_label = make_label("Top N:", 20, 17, 115, 22);
-  g_hint_label =
-      make_label("Most open file descriptors; trend compares with the last check.", 20, 55, 720, 22);
-  g_top_entry = new GtkEntry(g_display, g_window, g_gc, g_styles, 145, 12, 740, 44);
-  g_top_entry->placeholder = "processes to show, 0 to 100 (empty = 10)";
-  g_top_entry->set_text("");
-  g_scan_button = make_button("Scan processes", 20, 160);
-  g_selftest_button = make_button("Run selftest", 190, 140);
-  g_mock_button = make_button("Show example data", 340, 190);
-  g_trend_check =
-      new GtkCheckButton(g_display, g_window, g_gc, g_styles, 545, 82, 740, 116, "Trend (growth)");
-  g_status_label = make_label("", 20, 124, 720, 22);
-  g_view = new GtkTextView(g_display, g_window, g_gc, g_styles, 20, 152, 740, 512);
-  g_view->editable = false;
-  g_view->cursor = 0;
-  g_summary_label = make_label("", 20, 520, 720, 22);
-
+MainWindow make_main_window(Display* display, Window window, GC gc, SStyle_Manager* styles,
+                            unsigned long background) {
+  // A button of the button row (y 82 to 116) and a label.
+  auto button = [&](const char* text, int x, int width) {
+    return GtkButton(display, window, gc, styles, x, 82, x + width, 116, text);
+  };
+  auto label = [&](const char* text, int y, int width) {
+    return GtkLabel(display, window, gc, styles, 20, y, 20 + width, y + 22, text);
+  };
+  MainWindow m{
+      display,
+      window,
+      gc,
+      background,
+      label("Top N:", 17, 115),
+      label("Most open file descriptors; trend compares with the last check.", 55, 720),
+      GtkEntry(display, window, gc, styles, 145, 12, 740, 44),
+      button("Scan processes", 20, 160),
+      button("Run selftest", 190, 140),
+      button("Show example data", 340, 190),
+      GtkCheckButton(display, window, gc, styles, 545, 82, 740, 116, "Trend (growth)"),
+      label("", 124, 720),
+      GtkTextView(display, window, gc, styles, 20, 152, 740, 512),
+      label("", 520, 720),
+  };
+  m.top_entry.placeholder = "processes to show, 0 to 100 (empty = 10)";
+  m.top_entry.set_text("");
+  m.view.editable = false;
+  m.view.cursor = 0;
   // The box starts ticked; the window wants it clear before anything listens.
-  g_trend_check->set_active(false);
-
-  g_scan_button->on_click = [] {
-    scan_action();
-    draw_all();
-  };
-  g_selftest_button->on_click = selftest_action;
-  g_mock_button->on_click = [] {
-    example_data_action();
-    draw_all();
-  };
-  g_top_entry->on_activate = [] {
-    scan_action();
-    draw_all();
-  };
+  m.trend_check.set_active(false);
+  return m;
 }
 
-void draw_all() {
-  XClearWindow(g_display, g_window);
-  g_top_label->draw();
-  g_hint_label->draw();
-  g_top_entry->draw();
-  g_scan_button->draw();
-  g_selftest_button->draw();
-  g_mock_button->draw();
-  g_trend_check->draw();
-  XClearArea(g_display, g_window, 20, 124, 720, 22, False);
-  g_status_label->draw();
-  g_view->draw();
-  XClearArea(g_display, g_window, 20, 520, 720, 22, False);
-  g_summary_label->draw();
-  XFlush(g_display);
-  xf::retained_capture(g_display, g_window);
+void wire_main_actions(MainWindow& m) {
+  MainWindow* w = &m;
+  auto scan = [w] { show(*w, scan_action(w->top_entry.text, w->trend_check.active)); };
+  m.scan_button.on_click = scan;
+  m.top_entry.on_activate = scan;
+  m.selftest_button.on_click = [w] { show(*w, selftest_action()); };
+  m.mock_button.on_click = [w] { show(*w, example_data_action()); };
+}
+
+static void set_label(GtkLabel& label, const std::string& text) {
+  label.text = text;
+  label.sel_start = label.sel_end = -1;
+}
+
+void show(MainWindow& m, const Shown& shown) {
+  m.view.set_text(shown.view);
+  set_label(m.status_label, shown.status);
+  set_label(m.summary_label, shown.summary);
+}
+
+// Widgets keep the drawable they draw into; a frame goes to the saved
+// pixmap or to the window.
+static void draw_into(MainWindow& m, Drawable target) {
+  for (PvWidget* w : std::initializer_list<PvWidget*>{
+           &m.top_label, &m.hint_label, &m.top_entry, &m.scan_button, &m.selftest_button,
+           &m.mock_button, &m.trend_check, &m.status_label, &m.view, &m.summary_label})
+    w->window = target;
+}
+
+// The window's background over a rectangle of the frame; width 0 clears
+// the whole frame.
+static void clear(MainWindow& m, Drawable target, int x, int y, int width, int height) {
+  if (target == m.window) {
+    XClearArea(m.display, m.window, x, y, static_cast<unsigned>(width),
+               static_cast<unsigned>(height), False);
+    return;
+  }
+  if (width == 0) {
+    width = xf::g_retained.width;
+    height = xf::g_retained.height;
+  }
+  XSetForeground(m.display, m.gc, m.background);
+  XFillRectangle(m.display, target, m.gc, x, y, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height));
+}
+
+void draw_all(MainWindow& m) {
+  const Drawable target = xf::retained_begin(m.display, m.window);
+  draw_into(m, target);
+  clear(m, target, 0, 0, 0, 0);
+  m.top_label.draw();
+  m.hint_label.draw();
+  m.top_entry.draw();
+  m.scan_button.draw();
+  m.selftest_button.draw();
+  m.mock_button.draw();
+  m.trend_check.draw();
+  // Cards cast shadows into the two labels' rows.
+  clear(m, target, 20, 124, 720, 22);
+  m.status_label.draw();
+  m.view.draw();
+  clear(m, target, 20, 520, 720, 22);
+  m.summary_label.draw();
+  xf::retained_end(m.display, m.window, target);
+  XFlush(m.display);
 }

@@ -1,7 +1,8 @@
-// The main window: its connection, its ten widgets at fixed positions, and
-// the full redraw that follows every handled event.
+// The main window's widgets at their fixed places, what an action's outcome
+// does to them, and the full redraw that follows every handled event.
 #pragma once
 
+#include "actions.h"
 #include "button.h"
 #include "check_button.h"
 #include "entry.h"
@@ -10,31 +11,46 @@
 #include "styles.h"
 #include "text_view.h"
 
-extern Display* g_display;
-extern Window g_window;
-extern GC g_gc;
-extern SStyle_Manager* g_styles;
-extern GtkLabel* g_top_label;
-extern GtkLabel* g_hint_label;
-extern GtkEntry* g_top_entry;
-extern GtkButton* g_scan_button;
-extern GtkButton* g_selftest_button;
-extern GtkButton* g_mock_button;
-extern GtkCheckButton* g_trend_check;
-extern GtkLabel* g_status_label;
-extern GtkTextView* g_view;
-extern GtkLabel* g_summary_label;
+// The window and its ten widgets, in their creation order. The window's
+// event loop owns it; the widgets' actions refer to it, so it stays where
+// it was made.
+struct MainWindow {
+  Display* display;
+  Window window;
+  GC gc;  // the screen's default, shared by every widget
+  unsigned long background;  // the window's background pixel
+  GtkLabel top_label;
+  GtkLabel hint_label;
+  GtkEntry top_entry;
+  GtkButton scan_button;
+  GtkButton selftest_button;
+  GtkButton mock_button;
+  GtkCheckButton trend_check;
+  GtkLabel status_label;
+  GtkTextView view;
+  GtkLabel summary_label;
+};
 
-// A button of the button row (y 82 to 116) and a label, on the main window.
-GtkButton* make_button(const char* text, int x, int width);
-GtkLabel* make_label(const char* text, int x, int y, int width, int height);
+// The background pixel of the window: the theme's, or white without one
+// (or when the colour cannot be allocated).
+unsigned long main_background(Display* display, int screen);
 
-// The styles "default" (from the theme, or built-in grey) and "dark", with
-// "default" current.
+// The style "default" (from the theme, or built-in grey): the only one, and
+// so the current one.
 void add_main_styles(SStyle_Manager& styles);
 
-// Creates the ten widgets in their order, the check box unticked, with the
-// window's actions wired to them.
-void create_main_widgets();
+// The widgets on `window`, drawing with `styles`, the check box unticked
+// and no action wired yet.
+MainWindow make_main_window(Display* display, Window window, GC gc, SStyle_Manager* styles,
+                            unsigned long background);
 
-void draw_all();
+// The three buttons and Return in the entry run their actions and show the
+// outcome; the event loop's redraw then puts it on screen.
+void wire_main_actions(MainWindow& m);
+
+// Puts an action's texts into the view, the status and the summary label.
+void show(MainWindow& m, const Shown& shown);
+
+// The whole window: into the saved frame and from there to the window, or
+// straight onto the window in the immediate render mode.
+void draw_all(MainWindow& m);

@@ -31,13 +31,15 @@ void report_caches(benchmark::State& state, const Counters& before) {
         benchmark::Counter(now[i] - before[i], benchmark::Counter::kAvgIterations);
 }
 
+MainWindow* g_main = nullptr;  // set by main before the benchmarks run
+
 void BM_DrawAll(benchmark::State& state) {
-  draw_all();  // warm every cache
-  XSync(g_display, False);
+  draw_all(*g_main);  // warm every cache
+  XSync(g_main->display, False);
   const Counters before = cache_counters();
   for (auto _ : state) {
-    draw_all();
-    XSync(g_display, False);  // count the server's work too
+    draw_all(*g_main);
+    XSync(g_main->display, False);  // count the server's work too
   }
   report_caches(state, before);
 }
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
   if (!display) return 1;
   // "--flat" measures without the rounded design; otherwise github-dark.
   const bool flat = argc > 1 && std::string(argv[1]) == "--flat";
-  const auto styles = show_main_widgets(display, flat);
+  const ShownMainWindow shown = show_main_widgets(display, flat);
+  g_main = shown.main.get();
 
   if (flat) --argc, ++argv;
   benchmark::Initialize(&argc, argv);

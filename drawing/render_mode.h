@@ -27,10 +27,4 @@ int render_mode();
 // case.
 void apply_render_options(const std::string& mode, bool prerender);
 
-// The callers that still ask for the mode by reference.
-inline int& render_mode_state() {
-  render_mode();
-  return g_render_mode;
-}
-
 }  // namespace xf

@@ -49,17 +49,26 @@ static void write_wake_byte(int fd) {
 }
 #endif
 
-// For the termination and the interrupt signal alike.
-static void pv_on_stop_signal(int) {
-  g_pv_stop = 1;
+static void wake_sampler() {
   if (g_pv_wait[1] >= 0) write_wake_byte(g_pv_wait[1]);
 }
 
-// Sleeps `ms` milliseconds in steps of at most 5, ending early once the stop
-// flag is set: the handler sets it together with the pipe's byte.
+// For the termination and the interrupt signal alike.
+static void pv_on_stop_signal(int) {
+  g_pv_stop = 1;
+  wake_sampler();
+}
+
+// Set by pv_stop_common, under g_display_mu: the window is closing its
+// display and waits for the sampler's thread to end.
+static std::atomic<bool> g_stop_asked{false};
+
+// Sleeps `ms` milliseconds in steps of at most 5, ending early once either
+// stop flag is set: whoever sets one also writes the pipe's byte.
 static void sleep_watching_stop(int ms) {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
-  for (Clock::time_point now = Clock::now(); now < end && !g_pv_stop; now = Clock::now())
+  for (Clock::time_point now = Clock::now(); now < end && !g_pv_stop && !g_stop_asked;
+       now = Clock::now())
     std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(5)));
 }
 
@@ -77,7 +86,7 @@ static void wait_for_wake(int ms) {
   sleep_watching_stop(ms);
 }
 
-std::vector<std::string> pv_log_values() {
+std::vector<std::string> pv_allocated_file_handles() {
   long allocated = 0;
   if (std::FILE* f = std::fopen("/proc/sys/fs/file-nr", "r")) {
     if (std::fscanf(f, "%ld", &allocated) != 1) allocated = 0;
@@ -91,32 +100,41 @@ void pv_close_logger() {
   g_logger.close();
 }
 
+// Read by the sampler's thread only, after pv_start_common set it.
+static std::vector<std::string> (*g_sample_values)() = nullptr;
+
 static void take_sample() {
+  std::vector<std::string> values = g_sample_values();
   std::lock_guard<std::mutex> lock(g_log_mu);
-  g_logger.log(pv_log_values(), "sample");
+  g_logger.log(values, "sample");
 }
 
 // The window may close its display while this thread is about to capture
-// it: a capture holds this lock, and a released display is never touched.
+// it: a capture holds this lock, and after pv_stop_common the display is
+// never touched.
 static std::mutex g_display_mu;
-static bool g_display_released = false;
+// The sampler's thread; joined by pv_stop_common, never destroyed (a
+// process that ends without stopping it must not terminate on a joinable
+// thread).
+static std::thread* g_sampler = nullptr;
 
-void pv_release_display() {
-  std::lock_guard<std::mutex> lock(g_display_mu);
-  g_display_released = true;
+void pv_stop_common() {
+  if (!g_sampler) return;
+  {
+    std::lock_guard<std::mutex> lock(g_display_mu);
+    g_stop_asked = true;
+  }
+  wake_sampler();
+  g_sampler->join();
 }
 
-[[noreturn]] static void screenshot_and_exit(Display* display, Window window,
-                                             const std::string& path, bool quiet) {
+// Captures the window and ends the process with the capture's status; false
+// (nothing done) once the window has asked the sampler to stop.
+static bool screenshot_and_exit(Display* display, Window window, const std::string& path,
+                                bool quiet) {
   std::string err;
   std::unique_lock<std::mutex> guard(g_display_mu);
-  if (g_display_released) {
-    // The main thread is ending the process after a close request; its exit
-    // handlers write the shutdown row.
-    guard.unlock();
-    std::this_thread::sleep_for(std::chrono::hours(1));
-    std::_Exit(0);
-  }
+  if (g_stop_asked) return false;
   XLockDisplay(display);
   bool written = pv_screenshot_window(display, window, 0, 0, path, err);
   XUnlockDisplay(display);
@@ -136,7 +154,9 @@ static int timeout_ms(double seconds) {
   return static_cast<int>(seconds * 1000.0) + 1;
 }
 
-void pv_common_thread(Display* display, Window window) {
+// The sampler's thread: it ends the process after a signal or a
+// screenshot, or returns once pv_stop_common asks it to.
+static void sampler_thread(Display* display, Window window) {
   // Copies, so nothing here reads g_opts while exit destroys it.
   const bool logging = !g_opts.logging.empty();
   const std::string shot = g_opts.screenshot;
@@ -154,11 +174,13 @@ void pv_common_thread(Display* display, Window window) {
       pv_close_logger();
       std::_Exit(0);
     }
+    if (g_stop_asked) return;
     const double elapsed =
         static_cast<double>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()) /
         1000.0;
-    if (!shot.empty() && elapsed >= 2.0) screenshot_and_exit(display, window, shot, quiet);
+    if (!shot.empty() && elapsed >= 2.0 && !screenshot_and_exit(display, window, shot, quiet))
+      return;
     if (logging && elapsed >= next) {
       take_sample();
       next += interval;
@@ -169,22 +191,20 @@ void pv_common_thread(Display* display, Window window) {
   }
 }
 
-void pv_start_common(Display* display, Window window) {
-  if (g_opts.logging.empty() && g_opts.screenshot.empty()) return;
+bool pv_start_common(Display* display, Window window, const PvLogSetup& log, std::string& err) {
+  if (g_opts.logging.empty() && g_opts.screenshot.empty()) return true;
+  if (!g_opts.logging.empty()) {
+    if (g_logger.open(g_opts.logging, log.app, log.columns, err) != PvCsvOpen::kOpened) return false;
+    g_sample_values = log.values;
+    std::atexit(pv_close_logger);
+  }
   int fds[2];
   if (make_pipe(fds)) {
     g_pv_wait[0] = fds[0];
     g_pv_wait[1] = fds[1];
   }
-  if (!g_opts.logging.empty()) {
-    std::string err;
-    if (g_logger.open(g_opts.logging, "quorvel", {"allocated_fds"}, err) != PvCsvOpen::kOpened) {
-      std::fprintf(stderr, "error: %s\n", err.c_str());
-      std::exit(2);
-    }
-    std::atexit(pv_close_logger);
-  }
   std::signal(SIGTERM, pv_on_stop_signal);
   std::signal(SIGINT, pv_on_stop_signal);
-  std::thread(pv_common_thread, display, window).detach();
+  g_sampler = new std::thread(sampler_thread, display, window);
+  return true;
 }

@@ -6,40 +6,39 @@
 
 #include <memory>
 
-#include "actions.h"
-#include "caches.h"
 #include "design.h"
 #include "main_window.h"
 #include "styles.h"
 #include "themes.h"
 
+struct ShownMainWindow {
+  std::unique_ptr<SStyle_Manager> styles;  // what the widgets draw with
+  std::unique_ptr<MainWindow> main;
+};
+
 // `flat`: without the rounded design, as with no theme; otherwise the
-// github-dark theme, whose controls are cards. Returns the style manager
-// the widgets draw with; it must outlive them.
-inline std::unique_ptr<SStyle_Manager> show_main_widgets(Display* display, bool flat) {
+// github-dark theme, whose controls are cards.
+inline ShownMainWindow show_main_widgets(Display* display, bool flat) {
   if (!flat) g_theme = pv_find_theme("github-dark");
   pv_apply_design(g_theme);
   const int screen = PVXDefaultScreen(display);
-  g_display = display;
-  // The background the program's window gets (app/window.cpp): the theme's,
-  // or white without one. Every redraw starts by clearing to it.
-  const unsigned long background =
-      g_theme ? xf::alloc_color_cached(display, screen, g_theme->bg.r, g_theme->bg.g, g_theme->bg.b)
-              : PVXWhitePixel(display, screen);
-  g_window = XCreateSimpleWindow(display, PVXRootWindow(display, screen), 20, 20, 760, 560, 1,
-                                 PVXBlackPixel(display, screen), background);
-  XSelectInput(display, g_window, ExposureMask);
-  XMapWindow(display, g_window);
+  const unsigned long background = main_background(display, screen);
+  const Window window =
+      XCreateSimpleWindow(display, PVXRootWindow(display, screen), 20, 20, 760, 560, 1,
+                          PVXBlackPixel(display, screen), background);
+  XSelectInput(display, window, ExposureMask);
+  XMapWindow(display, window);
   XEvent ev;
   do XNextEvent(display, &ev);  // drawing before the first Expose may be lost
   while (ev.type != Expose);
-  g_gc = PVXDefaultGC(display, screen);
-  auto styles = std::make_unique<SStyle_Manager>(display, g_window, screen, g_gc);
-  g_styles = styles.get();
-  add_main_styles(*styles);
-  create_main_widgets();
+  GC gc = PVXDefaultGC(display, screen);
+  ShownMainWindow shown;
+  shown.styles = std::make_unique<SStyle_Manager>(display, window, screen, gc);
+  add_main_styles(*shown.styles);
+  shown.main = std::make_unique<MainWindow>(
+      make_main_window(display, window, gc, shown.styles.get(), background));
   // The example data, status and summary as gui_main shows them at launch;
   // like the program, this prints the report on standard output.
-  show_mock("mock data (launch)");
-  return styles;
+  show(*shown.main, show_mock("mock data (launch)"));
+  return shown;
 }

@@ -2,10 +2,12 @@
 // and the summary, and what is made safe for the fixed font on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "actions.h"
 #include "main_window.h"
+#include "report_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -30,82 +32,87 @@ TEST(SanitizeDisplay, KeepsOnlyWhatTheFontCanShow) {
   for (const Case& c : cases) EXPECT_EQ(sanitize_display(c.in), c.out) << ::testing::PrintToString(c.in);
 }
 
+TEST(SummaryLine, IsTheLastLineWithTextMadeSafeAndCut) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"first\nsecond line\n\n\n", "second line"},
+      {"\n\n", ""},
+      {"", ""},
+      {"only", "only"},
+      {std::string(200, 'x'), std::string(110, 'x')},
+      {"\x1b[1mbold\x1b[0m", "bold"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(summary_line(c.in), c.out) << ::testing::PrintToString(c.in);
+}
+
+// What reaches the widgets: the texts, with the label's highlight cleared
+// and the report shown from its top.
+TEST(ShowInTheWindow, ReplacesTheTextsFromTheTop) {
+  MainWindow m = make_main_window(nullptr, 0, nullptr, nullptr, 0);  // never drawn
+  m.view.set_text(std::string(50, '\n'));
+  m.view.cursor = 40;
+  m.view.top_line = 30;
+  m.summary_label.sel_start = 1;
+  m.summary_label.sel_end = 3;
+  show(m, {"the view\n", "the status", "the summary"});
+  EXPECT_EQ(m.view.text, "the view\n");
+  EXPECT_EQ(m.view.cursor, 0);
+  EXPECT_EQ(m.view.top_line, 0);
+  EXPECT_EQ(m.status_label.text, "the status");
+  EXPECT_EQ(m.summary_label.text, "the summary");
+  EXPECT_EQ(m.summary_label.sel_start, -1);
+  EXPECT_EQ(m.summary_label.sel_end, -1);
+}
+
 class ActionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("HOME", home.path().c_str(), 1);
-    create_main_widgets();  // no display: widgets that are never drawn
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
   }
-  void TearDown() override {
+  void TearDown() override { captured(); }
+  // What the actions printed so far; capturing ends.
+  void captured() {
+    if (done) return;
     out = testing::internal::GetCapturedStdout();
     err = testing::internal::GetCapturedStderr();
-    // The window keeps its widgets for the life of the process; each test
-    // here makes a fresh set.
-    delete g_top_label;
-    delete g_hint_label;
-    delete g_top_entry;
-    delete g_scan_button;
-    delete g_selftest_button;
-    delete g_mock_button;
-    delete g_trend_check;
-    delete g_status_label;
-    delete g_view;
-    delete g_summary_label;
+    done = true;
   }
   TempDir home;
   std::string out, err;
+  bool done = false;
 };
 
-TEST_F(ActionsTest, SummaryIsTheLastLineWithText) {
-  set_summary("first\nsecond line\n\n\n");
-  EXPECT_EQ(g_summary_label->text, "second line");
-  set_summary("\n\n");
-  EXPECT_EQ(g_summary_label->text, "");
-  set_summary(std::string(200, 'x'));
-  EXPECT_EQ(g_summary_label->text, std::string(110, 'x'));
-  g_summary_label->sel_start = 1;
-  g_summary_label->sel_end = 3;
-  set_summary("\x1b[1mbold\x1b[0m");
-  EXPECT_EQ(g_summary_label->text, "bold");
-  EXPECT_EQ(g_summary_label->sel_start, -1);
-}
-
 TEST_F(ActionsTest, ExampleData) {
-  example_data_action();
-  EXPECT_EQ(g_status_label->text, "mock data");
-  EXPECT_EQ(g_summary_label->text, "example FD ranking, postgres is leaking toward its limit");
-  EXPECT_EQ(g_view->text, sanitize_display(mock_result().out));
-  EXPECT_NE(g_view->text.find("^ +50 since last check"), std::string::npos);
-  EXPECT_EQ(g_view->cursor, 0);
-  EXPECT_EQ(g_view->top_line, 0);
+  const Shown s = example_data_action();
+  EXPECT_EQ(s.status, "mock data");
+  EXPECT_EQ(s.summary, "example FD ranking, postgres is leaking toward its limit");
+  EXPECT_EQ(s.view, sanitize_display(mock_result().out));
+  EXPECT_NE(s.view.find("^ +50 since last check"), std::string::npos);
 }
 
 TEST_F(ActionsTest, TopNOutOfRangeRunsNoScan) {
   for (const char* top : {"101", "-1", " 4294967297"}) {
-    g_top_entry->set_text(top);
-    scan_action();
-    EXPECT_EQ(g_status_label->text, "scan: bad top") << top;
-    EXPECT_EQ(g_view->text, "quorvel: GUI top must be between 0 and 100 (empty = 10)\n") << top;
-    EXPECT_EQ(g_summary_label->text, "quorvel: GUI top must be between 0 and 100 (empty = 10)");
+    const Shown s = scan_action(top, true);
+    EXPECT_EQ(s.status, "scan: bad top") << top;
+    EXPECT_EQ(s.view, "quorvel: GUI top must be between 0 and 100 (empty = 10)\n") << top;
+    EXPECT_EQ(s.summary, "quorvel: GUI top must be between 0 and 100 (empty = 10)");
   }
+  EXPECT_FALSE(read_file(home / ".cache/plendor/quorvel.cache").has_value());
 }
 
 TEST_F(ActionsTest, ScanTakesTheEntryAsTypedAndTheTrendBox) {
-  g_top_entry->set_text(" 0 ");
-  scan_action();
-  EXPECT_EQ(g_status_label->text, "scan: rc 0");
-  EXPECT_EQ(g_view->text, "PID    COMMAND                 FDs      LIMIT  TREND\n");
+  Shown s = scan_action(" 0 ", false);
+  EXPECT_EQ(s.status, "scan: rc 0");
+  EXPECT_EQ(s.view, kTableHeader);
 
-  g_top_entry->set_text("");  // empty: the scanner's 10 rows
-  scan_action();
-  EXPECT_GT(std::count(g_view->text.begin(), g_view->text.end(), '\n'), 5);
+  s = scan_action("", false);  // empty: the scanner's 10 rows
+  EXPECT_GT(std::count(s.view.begin(), s.view.end(), '\n'), 5);
 
-  g_trend_check->set_active(true);
-  g_top_entry->set_text("3");
-  scan_action();  // first trend run: every row is new
-  EXPECT_NE(g_view->text.find("  new\n"), std::string::npos);
+  s = scan_action("3", true);  // first trend run: every row is new
+  EXPECT_NE(s.view.find("  new\n"), std::string::npos);
   EXPECT_TRUE(read_file(home / ".cache/plendor/quorvel.cache").has_value());
 }
 
@@ -114,13 +121,13 @@ TEST_F(ActionsTest, ResultsArePrintedAsTheConsoleWould) {
   r.out = "line one\nline two\n";
   r.err = {"quorvel: first", "quorvel: \x1b[31mlast"};
   r.code = 2;
-  show_result(r, "scan: rc 2");
-  EXPECT_EQ(g_view->text, "line one\nline two\nquorvel: first\nquorvel: last\n");
-  EXPECT_EQ(g_summary_label->text, "quorvel: last");
-  TearDown();
+  const Shown s = show_result(r, "scan: rc 2");
+  EXPECT_EQ(s.view, "line one\nline two\nquorvel: first\nquorvel: last\n");
+  EXPECT_EQ(s.status, "scan: rc 2");
+  EXPECT_EQ(s.summary, "quorvel: last");
+  captured();
   EXPECT_EQ(out, "line one\nline two\n");
   EXPECT_EQ(err, "quorvel: first\nquorvel: \x1b[31mlast\n");
-  SetUp();  // for the TearDown that follows
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Times the main window's full redraw (draw_all, which ends with the
-// retained capture) and the answer to a whole-window Expose from the
+// Times the main window's full redraw (draw_all, which draws into the
+// saved frame and copies it to the window) and the answer to a whole-window Expose from the
 // retained frame, on the display this build's layer opens, and what each
 // part of the redraw costs on its own. Prints figures and asserts nothing;
 // bench/README.md gives the commands and the results.
@@ -25,12 +25,12 @@ using Clock = std::chrono::steady_clock;
 
 // Runs `work` `runs` times, each followed by a round trip, and prints the
 // median, lowest and highest time in milliseconds.
-void time_it(const char* what, int runs, const std::function<void()>& work) {
+void time_it(Display* display, const char* what, int runs, const std::function<void()>& work) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
     const Clock::time_point t0 = Clock::now();
     work();
-    XSync(g_display, False);  // the server's (or GDI's) share counts too
+    XSync(display, False);  // the server's (or GDI's) share counts too
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
   std::sort(ms.begin(), ms.end());
@@ -48,17 +48,16 @@ int main(int argc, char** argv) {
     std::fputs("redraw_timing: cannot open display\n", stderr);
     return 1;
   }
-  const auto styles = show_main_widgets(display, flat);
-  // An Expose arms the retained frame; the first redraw fills the caches
-  // and captures the frame.
-  xf::retained_present(g_display, g_window, 0, 0, 760, 560);
-  draw_all();
-  XSync(g_display, False);
+  const ShownMainWindow shown = show_main_widgets(display, flat);
+  MainWindow& m = *shown.main;
+  // The first redraw fills the caches and the frame.
+  draw_all(m);
+  XSync(display, False);
 
   std::printf("%s design\n", flat ? "flat" : "rounded (github-dark)");
-  time_it("full redraw (draw_all)", runs, draw_all);
-  time_it("Expose answered from the retained frame", runs,
-          [] { xf::retained_present(g_display, g_window, 0, 0, 760, 560); });
+  time_it(display, "full redraw (draw_all)", runs, [&] { draw_all(m); });
+  time_it(display, "Expose answered from the retained frame", runs,
+          [&] { xf::retained_present(display, m.window, 0, 0, 760, 560); });
 
   std::puts("parts of the redraw, each alone (each with the round trip of the first row):");
   const struct {
@@ -66,21 +65,21 @@ int main(int argc, char** argv) {
     std::function<void()> draw;
   } parts[] = {
       {"  the round trip alone (XSync)", [] {}},
-      {"  clear the window", [] { XClearWindow(g_display, g_window); }},
-      {"  label \"Top N:\"", [] { g_top_label->draw(); }},
-      {"  hint label", [] { g_hint_label->draw(); }},
-      {"  entry", [] { g_top_entry->draw(); }},
-      {"  button \"Scan processes\"", [] { g_scan_button->draw(); }},
-      {"  button \"Run selftest\"", [] { g_selftest_button->draw(); }},
-      {"  button \"Show example data\"", [] { g_mock_button->draw(); }},
-      {"  check box", [] { g_trend_check->draw(); }},
-      {"  status label", [] { g_status_label->draw(); }},
-      {"  text view", [] { g_view->draw(); }},
-      {"  summary label", [] { g_summary_label->draw(); }},
-      {"  present (XFlush)", [] { XFlush(g_display); }},
-      {"  retained capture", [] { xf::retained_capture(g_display, g_window); }},
+      {"  clear the window", [&] { XClearWindow(display, m.window); }},
+      {"  label \"Top N:\"", [&] { m.top_label.draw(); }},
+      {"  hint label", [&] { m.hint_label.draw(); }},
+      {"  entry", [&] { m.top_entry.draw(); }},
+      {"  button \"Scan processes\"", [&] { m.scan_button.draw(); }},
+      {"  button \"Run selftest\"", [&] { m.selftest_button.draw(); }},
+      {"  button \"Show example data\"", [&] { m.mock_button.draw(); }},
+      {"  check box", [&] { m.trend_check.draw(); }},
+      {"  status label", [&] { m.status_label.draw(); }},
+      {"  text view", [&] { m.view.draw(); }},
+      {"  summary label", [&] { m.summary_label.draw(); }},
+      {"  present (XFlush)", [&] { XFlush(display); }},
+      {"  the frame to the window", [&] { xf::retained_end(display, m.window, xf::g_retained.pixmap); }},
   };
-  for (const auto& p : parts) time_it(p.what, runs, p.draw);
-  XCloseDisplay(g_display);
+  for (const auto& p : parts) time_it(display, p.what, runs, p.draw);
+  XCloseDisplay(display);
   return 0;
 }

@@ -106,32 +106,6 @@ std::string control_bytes(const std::string& text) {
   return found;
 }
 
-struct LogRows {
-  std::string header;
-  int samples = 0, shutdowns = 0;
-  bool shutdown_last = false;
-  std::vector<std::string> malformed;
-};
-
-LogRows read_log(const std::string& path) {
-  static const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,quorvel,(sample,\d+|shutdown,))");
-  LogRows r;
-  std::optional<std::string> text = read_file(path);
-  if (!text) return r;
-  std::vector<std::string> lines = split_lines(*text);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i == 0) {
-      r.header = lines[0];
-      continue;
-    }
-    if (!std::regex_match(lines[i], row)) r.malformed.push_back(lines[i]);
-    bool shutdown = lines[i].find(",shutdown,") != std::string::npos;
-    r.samples += !shutdown;
-    r.shutdowns += shutdown;
-    r.shutdown_last = shutdown;
-  }
-  return r;
-}
 
 // Text lines of the report area as bands of pixel rows that hold anything
 // but the area's background (its most common colour). A row is taller than
@@ -201,6 +175,26 @@ std::vector<std::string> move_to(Point p) {
 
 }  // namespace
 
+LogRows read_log(const std::string& path) {
+  static const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,quorvel,(sample,\d+|shutdown,))");
+  LogRows r;
+  std::optional<std::string> text = read_file(path);
+  if (!text) return r;
+  std::vector<std::string> lines = split_lines(*text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == 0) {
+      r.header = lines[0];
+      continue;
+    }
+    if (!std::regex_match(lines[i], row)) r.malformed.push_back(lines[i]);
+    bool shutdown = lines[i].find(",shutdown,") != std::string::npos;
+    r.samples += !shutdown;
+    r.shutdowns += shutdown;
+    r.shutdown_last = shutdown;
+  }
+  return r;
+}
+
 Step click(const char* what, Point p) {
   std::vector<std::string> args = move_to(p);
   args.insert(args.end(), {"click", "1"});
@@ -258,6 +252,14 @@ Step cover(Rect part) {
   return with_action(a);
 }
 
+Step hide(Rect part) {
+  Action a{Action::Hide, "cover part of the window"};
+  a.rect = part;
+  return with_action(a);
+}
+
+Step reveal() { return with_action({Action::Reveal, "uncover the window"}); }
+
 Step resize(int width, int height) {
   Action a{Action::Resize, "resize to " + std::to_string(width) + "x" + std::to_string(height)};
   a.rect = {0, 0, width, height};
@@ -280,6 +282,10 @@ Step& Step::add(std::initializer_list<Area> list, bool changed, int against) {
 Run::Run(const Case& c) : case_(c) {
   for (const auto& [path, content] : c.files) write_file(sandbox_.cwd() + "/" + path, content);
   for (const DecoyConfig& d : c.decoys) decoys_.push_back(std::make_unique<Decoy>(d));
+}
+
+Run::~Run() {
+  if (cover_) session().remove_cover(cover_);
 }
 
 std::string Run::resolve(const Text& t) const {
@@ -476,6 +482,15 @@ void Run::perform(const Action& a) {
     case Action::Close: session().request_close(window_); break;
     case Action::Signal: kill(proc_->pid(), a.signal); break;
     case Action::Cover: ASSERT_TRUE(session().cover_and_uncover(window_, a.rect)); break;
+    case Action::Hide:
+      cover_ = session().put_cover(window_, a.rect);
+      ASSERT_NE(cover_, 0u) << "the cover never showed";
+      break;
+    case Action::Reveal:
+      ASSERT_NE(cover_, 0u) << "nothing to uncover";
+      session().remove_cover(cover_);
+      cover_ = 0;
+      break;
     case Action::Resize:
       session().resize(window_, a.rect.width, a.rect.height);
       geometry_.width = a.rect.width;

@@ -88,7 +88,7 @@ struct LogCheck {
 
 // What the user (or the window manager, or the system) does in one step.
 struct Action {
-  enum Kind { Xdotool, Close, Signal, Cover, Resize, WaitForLog, WaitForExit };
+  enum Kind { Xdotool, Close, Signal, Cover, Hide, Reveal, Resize, WaitForLog, WaitForExit };
   Action() = default;
   Action(Kind k, std::string w, std::vector<std::vector<std::string>> x = {})
       : kind(k), what(std::move(w)), xdotool(std::move(x)) {}
@@ -97,7 +97,7 @@ struct Action {
   std::string what;
   std::vector<std::vector<std::string>> xdotool;  // invocations; "%W" is the window id
   int signal = 0;
-  Rect rect{0, 0, 0, 0};  // Cover: the covered part; Resize: the new size
+  Rect rect{0, 0, 0, 0};  // Cover, Hide: the covered part; Resize: the new size
   LogCheck log{};         // WaitForLog: until it holds this many samples
 };
 
@@ -122,6 +122,7 @@ struct Step {
   Step& changes(std::initializer_list<Area> list) { return add(list, true, -1); }
   Step& keeps(std::initializer_list<Area> list) { return add(list, false, -1); }
   Step& shows_launch(std::initializer_list<Area> list) { return add(list, false, -2); }
+  Step& differs_from_launch(std::initializer_list<Area> list) { return add(list, true, -2); }
   Step& shows_step(int k, std::initializer_list<Area> list) { return add(list, false, k); }
   Step& logs(LogCheck l) { return log = std::move(l), *this; }
   Step& trend_cache_exists(bool e) { return trend_cache = e, *this; }
@@ -146,6 +147,9 @@ Step enter(const std::string& text);
 Step close_window();
 Step send_signal(int signal);
 Step cover(Rect part);
+// Covers part of the window until the next reveal().
+Step hide(Rect part);
+Step reveal();
 Step resize(int width, int height);
 Step wait_for_log(LogCheck log);
 Step wait_for_exit();
@@ -185,6 +189,15 @@ struct Case {
   const char* not_under_wine = nullptr;  // set: why the case cannot run through Wine
 };
 
+// The rows of the window's CSV log after its header.
+struct LogRows {
+  std::string header;
+  int samples = 0, shutdowns = 0;
+  bool shutdown_last = false;
+  std::vector<std::string> malformed;  // neither a sample nor the shutdown row
+};
+LogRows read_log(const std::string& path);
+
 // The private server and the idle processes every scan sees, for the
 // whole test program.
 XSession& session();
@@ -193,6 +206,7 @@ XSession& session();
 class Run {
  public:
   explicit Run(const Case& c);
+  ~Run();  // takes away a cover a failed case left
   void run_all();  // launch and every step, stopping at the first fatal failure
 
   const Frame& launch_frame() const { return launch_frame_; }
@@ -218,6 +232,7 @@ class Run {
   std::vector<std::unique_ptr<Decoy>> decoys_;
   std::unique_ptr<RunningProcess> proc_;
   Window window_ = 0;
+  Window cover_ = 0;  // between hide and reveal
   Geometry geometry_;
   Frame launch_frame_, last_frame_;
   std::vector<Frame> step_frames_;

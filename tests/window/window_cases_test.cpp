@@ -316,6 +316,24 @@ std::vector<Case> cases() {
                  cover({0, 0, 760, 560}).keeps({kWholeArea}),
                  close_window().exits(0),
              }));
+  // What the window draws while part of it is hidden shows there once it
+  // is uncovered: a new result where the example data was, and back.
+  const Rect kLowerPart{0, 150, 760, 410};  // the view and the summary
+  for (const auto& [mode, args] : modes)
+    table.push_back(Case("hidden_part_shows_the_new_result_" + mode, args, {}, {},
+                         {
+                             hide(kLowerPart).keeps({kStatusArea}),
+                             click("Run selftest", kSelftestButton)
+                                 .prints(like_console({"--logic", "selftest"}))
+                                 .changes({kStatusArea}),
+                             reveal().differs_from_launch({kViewArea, kSummaryArea}),
+                             hide(kLowerPart),
+                             click("Show example data", kMockButton)
+                                 .prints(kMockReport)
+                                 .changes({kStatusArea}),
+                             reveal().shows_launch({kViewArea, kSummaryArea}),
+                             close_window().exits(0),
+                         }));
   table.push_back(Case("expose_immediate_from_environment", {},
                        {{"PEVRA_RENDER_MODE", "immediate"}}, {},
                        {cover({300, 100, 300, 300}).keeps({kWholeArea}), close_window().exits(0)}));

@@ -143,9 +143,9 @@ void XSession::resize(Window w, int width, int height) {
   XSync(dpy_, False);
 }
 
-bool XSession::cover_and_uncover(Window w, const Rect& part) {
+Window XSession::put_cover(Window w, const Rect& part) {
   int ox = 0, oy = 0;
-  if (!inside_origin(w, ox, oy)) return false;
+  if (!inside_origin(w, ox, oy)) return 0;
   XSetWindowAttributes attrs{};
   attrs.override_redirect = True;
   attrs.background_pixel = kCoverPixel;
@@ -168,9 +168,20 @@ bool XSession::cover_and_uncover(Window w, const Rect& part) {
     }
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (seen) return cover;
+  remove_cover(cover);
+  return 0;
+}
+
+void XSession::remove_cover(Window cover) {
   XDestroyWindow(dpy_, cover);
   XSync(dpy_, False);
-  return seen;
+}
+
+bool XSession::cover_and_uncover(Window w, const Rect& part) {
+  const Window cover = put_cover(w, part);
+  if (cover) remove_cover(cover);
+  return cover != 0;
 }
 
 void XSession::send_click(Window w, int x, int y) {

@@ -78,9 +78,12 @@ class XSession {
   void request_close(Window w);
   void resize(Window w, int width, int height);
 
-  // Puts another window over part of `w` until it has been seen there, then
-  // removes it, so `w` gets an Expose for that part. False when the cover
-  // never showed.
+  // Puts another window over part of `w` and waits until it shows there:
+  // the cover, or 0 (and no cover) when it never showed.
+  Window put_cover(Window w, const Rect& part);
+  // Takes the cover away, so the window beneath gets an Expose for its part.
+  void remove_cover(Window cover);
+  // Both at once; false when the cover never showed.
   bool cover_and_uncover(Window w, const Rect& part);
 
   // A click sent straight to the window (XSendEvent) rather than through

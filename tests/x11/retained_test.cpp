@@ -1,5 +1,6 @@
-// Retained presentation on a real mapped window: what an Expose repaints
-// from the frame, read back from the server.
+// The saved frame on a real mapped window: what a full redraw leaves on
+// the window and in the frame, and what an Expose repaints from it, read
+// back from the server.
 // gtest first: Xlib defines None as a macro.
 #include <gtest/gtest.h>
 
@@ -10,31 +11,38 @@
 
 namespace {
 
-const unsigned long kFrame = 0xCC2020;  // what the captured frame shows
+const unsigned long kFrame = 0xCC2020;  // what the last full redraw drew
 const unsigned long kLost = 0x2020CC;  // what the window shows after "damage"
 
 class RetainedTest : public XTest {
  protected:
   void SetUp() override {
-    xf::RetainedScene& s = xf::retained_scene();
+    xf::RetainedScene& s = xf::g_retained;
     if (s.pixmap) XFreePixmap(dpy(), s.pixmap);
     s = xf::RetainedScene{};
-    xf::render_mode_state() = xf::kRetained;
+    xf::g_render_mode = xf::kRetained;
   }
 
-  void fill(Window w, unsigned long pixel, int width, int height) {
+  void fill(Drawable d, unsigned long pixel, int width, int height) {
     XSetForeground(dpy(), gc(), pixel);
-    XFillRectangle(dpy(), w, gc(), 0, 0, width, height);
+    XFillRectangle(dpy(), d, gc(), 0, 0, width, height);
     XSync(dpy(), False);
   }
 
-  // A 100 x 80 window whose frame (red) is captured, then painted over (blue).
-  Window captured_window() {
+  // A full redraw of `w` in `pixel`, as the window draws one.
+  void redraw(Window w, unsigned long pixel, int width, int height) {
+    const Drawable target = xf::retained_begin(dpy(), w);
+    fill(target, pixel, width, height);
+    xf::retained_end(dpy(), w, target);
+    XSync(dpy(), False);
+  }
+
+  // A 100 x 80 window redrawn in red, then painted over in blue.
+  Window damaged_window() {
     Window w = map_window(100, 80, 0);
-    fill(w, kFrame, 100, 80);
-    EXPECT_FALSE(xf::retained_present(dpy(), w, 0, 0, 100, 80));  // first Expose arms
-    xf::retained_capture(dpy(), w);
-    EXPECT_TRUE(xf::retained_scene().valid);
+    redraw(w, kFrame, 100, 80);
+    EXPECT_TRUE(xf::g_retained.valid);
+    EXPECT_EQ(pixel_at(w, 50, 40), kFrame);  // the redraw reached the window
     fill(w, kLost, 100, 80);
     return w;
   }
@@ -42,25 +50,18 @@ class RetainedTest : public XTest {
   GC gc() { return PVXDefaultGC(dpy(), screen()); }
 };
 
-TEST_F(RetainedTest, ImmediateModeAlwaysRedrawsAndKeepsNoFrame) {
-  xf::render_mode_state() = xf::kImmediate;
-  Window w = map_window(100, 80, kFrame);
+TEST_F(RetainedTest, ImmediateModeDrawsOnTheWindowAndKeepsNoFrame) {
+  xf::g_render_mode = xf::kImmediate;
+  Window w = map_window(100, 80, kLost);
+  EXPECT_EQ(xf::retained_begin(dpy(), w), w);
+  redraw(w, kFrame, 100, 80);
+  EXPECT_EQ(pixel_at(w, 50, 40), kFrame);
   EXPECT_FALSE(xf::retained_present(dpy(), w, 0, 0, 100, 80));
-  xf::retained_capture(dpy(), w);
-  EXPECT_FALSE(xf::retained_present(dpy(), w, 0, 0, 100, 80));
-  EXPECT_TRUE(xf::retained_scene().armed);
-  EXPECT_EQ(xf::retained_scene().pixmap, 0u);
-}
-
-TEST_F(RetainedTest, NothingIsCapturedBeforeTheFirstExpose) {
-  Window w = map_window(100, 80, kFrame);
-  xf::retained_capture(dpy(), w);  // the start-up redraw
-  EXPECT_EQ(xf::retained_scene().pixmap, 0u);
-  EXPECT_FALSE(xf::retained_present(dpy(), w, 0, 0, 100, 80));
+  EXPECT_EQ(xf::g_retained.pixmap, 0u);
 }
 
 TEST_F(RetainedTest, RetainedModeCopiesTheWholeFrame) {
-  Window w = captured_window();
+  Window w = damaged_window();
   EXPECT_TRUE(xf::retained_present(dpy(), w, 10, 10, 5, 5));
   XSync(dpy(), False);
   EXPECT_EQ(pixel_at(w, 0, 0), kFrame);
@@ -68,8 +69,8 @@ TEST_F(RetainedTest, RetainedModeCopiesTheWholeFrame) {
 }
 
 TEST_F(RetainedTest, DirtyModeCopiesOnlyTheClippedRectangle) {
-  xf::render_mode_state() = xf::kDirty;
-  Window w = captured_window();
+  xf::g_render_mode = xf::kDirty;
+  Window w = damaged_window();
   EXPECT_TRUE(xf::retained_present(dpy(), w, -5, 70, 20, 50));  // partly outside
   XSync(dpy(), False);
   struct Probe {
@@ -87,41 +88,75 @@ TEST_F(RetainedTest, DirtyModeCopiesOnlyTheClippedRectangle) {
   EXPECT_EQ(pixel_at(w, 50, 40), kFrame);
 }
 
+// The frame is drawn whole whatever the screen shows of the window: a part
+// that was covered during the redraw shows the new pixels once uncovered.
+TEST_F(RetainedTest, CoveredPartGetsTheNewPixels) {
+  for (int mode : {xf::kRetained, xf::kDirty}) {
+    SCOPED_TRACE(mode == xf::kDirty ? "dirty" : "retained");
+    xf::g_render_mode = mode;
+    Window w = map_window(100, 80, 0);
+    redraw(w, kLost, 100, 80);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(dpy(), w, PVXRootWindow(dpy(), screen()), 0, 0, &x, &y, &child);
+    Window cover = XCreateSimpleWindow(dpy(), PVXRootWindow(dpy(), screen()), x + 40, y + 30, 60,
+                                       50, 0, 0, 0x00FF00);
+    XSetWindowAttributes unmanaged{};
+    unmanaged.override_redirect = True;
+    XChangeWindowAttributes(dpy(), cover, CWOverrideRedirect, &unmanaged);
+    XMapRaised(dpy(), cover);
+    XSync(dpy(), False);
+    redraw(w, kFrame, 100, 80);  // while covered
+    XDestroyWindow(dpy(), cover);
+    XSync(dpy(), False);
+    EXPECT_TRUE(xf::retained_present(dpy(), w, 40, 30, 60, 50));  // the Expose that follows
+    XSync(dpy(), False);
+    EXPECT_EQ(pixel_at(w, 99, 79), kFrame);
+    EXPECT_EQ(pixel_at(w, 40, 30), kFrame);
+  }
+}
+
+// At start-up the window draws before it is viewable; the frame answers
+// its first Expose.
+TEST_F(RetainedTest, FrameDrawnBeforeMappingAnswersTheFirstExpose) {
+  const Window w = XCreateSimpleWindow(dpy(), PVXRootWindow(dpy(), screen()), 0, 0, 100, 80, 0, 0,
+                                       kLost);
+  XSelectInput(dpy(), w, ExposureMask);
+  redraw(w, kFrame, 100, 80);
+  XMapWindow(dpy(), w);
+  XEvent ev;
+  XWindowEvent(dpy(), w, ExposureMask, &ev);
+  EXPECT_TRUE(xf::retained_present(dpy(), w, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width,
+                                   ev.xexpose.height));
+  XSync(dpy(), False);
+  EXPECT_EQ(pixel_at(w, 50, 40), kFrame);
+  XDestroyWindow(dpy(), w);
+}
+
 TEST_F(RetainedTest, ResizeInvalidatesTheFrame) {
-  Window w = captured_window();
-  Pixmap old = xf::retained_scene().pixmap;
+  Window w = damaged_window();
+  Pixmap old = xf::g_retained.pixmap;
   XResizeWindow(dpy(), w, 120, 90);
   XEvent ev;
   XWindowEvent(dpy(), w, StructureNotifyMask, &ev);
   EXPECT_FALSE(xf::retained_present(dpy(), w, 0, 0, 120, 90));
-  EXPECT_FALSE(xf::retained_scene().valid);
-  fill(w, kFrame, 120, 90);  // the full redraw
-  xf::retained_capture(dpy(), w);
-  EXPECT_NE(xf::retained_scene().pixmap, old);
-  EXPECT_EQ(xf::retained_scene().width, 120);
-  EXPECT_EQ(xf::retained_scene().height, 90);
+  EXPECT_FALSE(xf::g_retained.valid);
+  redraw(w, kFrame, 120, 90);  // the full redraw
+  EXPECT_NE(xf::g_retained.pixmap, old);
+  EXPECT_EQ(xf::g_retained.width, 120);
+  EXPECT_EQ(xf::g_retained.height, 90);
   fill(w, kLost, 120, 90);
   EXPECT_TRUE(xf::retained_present(dpy(), w, 0, 0, 120, 90));
   XSync(dpy(), False);
   EXPECT_EQ(pixel_at(w, 119, 89), kFrame);
 }
 
-TEST_F(RetainedTest, UnmappedWindowIsNotCaptured) {
-  Window w = map_window(100, 80, kFrame);
-  EXPECT_FALSE(xf::retained_present(dpy(), w, 0, 0, 100, 80));
-  XUnmapWindow(dpy(), w);
-  XSync(dpy(), False);
-  xf::retained_capture(dpy(), w);
-  EXPECT_EQ(xf::retained_scene().pixmap, 0u);
-  EXPECT_FALSE(xf::retained_present(dpy(), w, 0, 0, 100, 80));
-}
-
 TEST_F(RetainedTest, AnotherWindowIsNotServedTheFrame) {
-  Window w = captured_window();
+  Window w = damaged_window();
   Window other = map_window(100, 80, kLost);
   EXPECT_FALSE(xf::retained_present(dpy(), other, 0, 0, 100, 80));
-  xf::retained_capture(dpy(), other);
-  EXPECT_EQ(xf::retained_scene().window, other);
+  redraw(other, kLost, 100, 80);
+  EXPECT_EQ(xf::g_retained.window, other);
   EXPECT_FALSE(xf::retained_present(dpy(), w, 0, 0, 100, 80));
 }
 

@@ -3,8 +3,10 @@
 // options as the program does, creates its window, starts the services
 // before mapping it, prints "ready WINDOW\n" and then serves events until
 // the sampler ends the process or the window is closed (WM_DELETE_WINDOW),
-// after which it returns 0 from main like the window does.
+// after which it returns 0 from main like the window does. Its log rows
+// carry its own name.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "options.h"
@@ -36,7 +38,13 @@ int main(int argc, char** argv) {
   Window window =
       XCreateSimpleWindow(display, PVXRootWindow(display, screen), 0, 0, kProbeWidth, kProbeHeight,
                           0, PVXBlackPixel(display, screen), kProbeBackground);
-  pv_start_common(display, window);
+  std::string err;
+  if (!pv_start_common(display, window, {app.name, app.log_columns, pv_allocated_file_handles},
+                       err)) {
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+    XCloseDisplay(display);
+    return 2;
+  }
   XSelectInput(display, window, ExposureMask | StructureNotifyMask);
   Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &wm_delete, 1);
@@ -55,6 +63,7 @@ int main(int argc, char** argv) {
                      kProbeRectHeight);
       XFlush(display);
     } else if (ev.type == ClientMessage && static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete) {
+      pv_stop_common();
       XCloseDisplay(display);
       return 0;
     }

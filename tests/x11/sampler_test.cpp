@@ -26,10 +26,11 @@ namespace {
 using std::chrono::milliseconds;
 
 // The events of the log's rows, in order, after checking the header and the
-// shape of every row: timestamp,quorvel,sample,COUNT or timestamp,quorvel,shutdown,
+// shape of every row: timestamp,sampler_probe,sample,COUNT or
+// timestamp,sampler_probe,shutdown, (the app column is the caller's name).
 std::vector<std::string> events_of(const std::string& path) {
   static const std::regex row(
-      "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,quorvel,(sample,[1-9]\\d*|shutdown,)");
+      "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,sampler_probe,(sample,[1-9]\\d*|shutdown,)");
   std::vector<std::string> events;
   std::optional<std::string> text = read_file(path);
   if (!text) return {"(no log)"};
@@ -209,6 +210,20 @@ TEST_F(SamplerTest, ScreenshotEndsTheRun) {
       EXPECT_EQ(events_of(log), events(1));
     }
   }
+}
+
+// Closed before its screenshot is due, the window ends at once through its
+// normal exit: status 0, no picture, the log closed by the exit handler.
+TEST_F(SamplerTest, CloseBeforeTheScreenshotEndsTheRunWithoutOne) {
+  const std::string shot = dir / "early.png";
+  start({"--screenshot", shot, "--logging", log, "--interval", "30"});
+  Window w = wait_ready();
+  ASSERT_NE(w, 0u);
+  close_window(w);
+  EXPECT_EQ(wait_exit(), 0);
+  EXPECT_EQ(stderr_text(), "");
+  EXPECT_FALSE(std::filesystem::exists(shot));
+  EXPECT_EQ(events_of(log), events(1));
 }
 
 TEST_F(SamplerTest, LogWithAnotherHeaderIsRefusedWithStatusTwo) {

@@ -1,6 +1,7 @@
-// Timings of the window on the private Xvfb, printed rather than asserted
-// (figures in bench/README.md). Disabled by default; bench/README.md gives
-// the command, alone and while bench/fd_load holds a large descriptor load.
+// Timings of the window on the private Xvfb of the window tests, printed
+// rather than asserted (figures in bench/README.md, with the command, alone
+// and while bench/fd_load holds a large descriptor load). It drives the
+// program with the window tests' machinery (tests/window/session.h).
 // The clock starts at the program's start or at the input event itself
 // (sent with XSendEvent), and stops at the first grab of the window that
 // shows the awaited picture; frames are polled without pause.
@@ -66,7 +67,7 @@ struct Shown {
 
 long summary_difference(const Frame& a, const Frame& b) { return differing_pixels(a, b, kSummary); }
 
-TEST(WindowTiming, DISABLED_StartToFirstFrame) {
+TEST(WindowTiming, StartToFirstFrame) {
   const Frame& reference = default_launch_frame();
   ASSERT_FALSE(reference.empty());
   Figures figures("process start to the example data on screen");
@@ -79,9 +80,9 @@ TEST(WindowTiming, DISABLED_StartToFirstFrame) {
 }
 
 // The summary label is drawn last, so once it shows the action's result the
-// whole redraw is on screen. A click is a press (one redraw) and a release
-// (the action, then a redraw).
-TEST(WindowTiming, DISABLED_ClickToRedraw) {
+// whole redraw is on screen. A click is a press and a release, each with
+// one redraw (the release's after its action).
+TEST(WindowTiming, ClickToRedraw) {
   const Frame& reference = default_launch_frame();
   ASSERT_FALSE(reference.empty());
   Shown shown;
