@@ -7,17 +7,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include <fcntl.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <poll.h>
-#include <unistd.h>
-#endif
-
 #include "csv_logger.h"
 #include "options.h"
 #include "screenshot.h"
+#include "wake_pipe.h"
 
 // A lock-free atomic is both safe to store from a signal handler and free of
 // a data race with the sampler thread that reads it.
@@ -28,29 +21,8 @@ std::mutex g_log_mu;
 
 using Clock = std::chrono::steady_clock;
 
-#ifdef _WIN32
-static bool make_pipe(int fds[2]) { return _pipe(fds, 4096, _O_BINARY) == 0; }
-static void write_wake_byte(int fd) {
-  const char one = 1;
-  _write(fd, &one, 1);
-}
-#else
-// The write end does not block: a handler must never hang on a full pipe,
-// and one byte in it is as good as many.
-static bool make_pipe(int fds[2]) {
-  if (pipe(fds) != 0) return false;
-  fcntl(fds[1], F_SETFL, O_NONBLOCK);
-  return true;
-}
-static void write_wake_byte(int fd) {
-  const char one = 1;
-  ssize_t written = write(fd, &one, 1);
-  (void)written;  // a full pipe already wakes the sampler
-}
-#endif
-
 static void wake_sampler() {
-  if (g_pv_wait[1] >= 0) write_wake_byte(g_pv_wait[1]);
+  if (g_pv_wait[1] >= 0) pv_write_wake_byte(g_pv_wait[1]);
 }
 
 // For the termination and the interrupt signal alike.
@@ -73,16 +45,10 @@ static void sleep_watching_stop(int ms) {
 }
 
 // Blocks until the self-pipe has a byte or `ms` milliseconds have passed.
-// The C runtime's pipes on Windows cannot be polled, so there (and without a
-// pipe) the flag stands for the pipe's readiness.
+// Where the pipe cannot be waited on (or there is none) the flags stand for
+// its readiness.
 static void wait_for_wake(int ms) {
-#ifndef _WIN32
-  if (g_pv_wait[0] >= 0) {
-    pollfd p{g_pv_wait[0], POLLIN, 0};
-    poll(&p, 1, ms);
-    return;
-  }
-#endif
+  if (g_pv_wait[0] >= 0 && pv_wait_wake_pipe(g_pv_wait[0], ms)) return;
   sleep_watching_stop(ms);
 }
 
@@ -199,7 +165,7 @@ bool pv_start_common(Display* display, Window window, const PvLogSetup& log, std
     std::atexit(pv_close_logger);
   }
   int fds[2];
-  if (make_pipe(fds)) {
+  if (pv_make_wake_pipe(fds)) {
     g_pv_wait[0] = fds[0];
     g_pv_wait[1] = fds[1];
   }
