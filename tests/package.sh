@@ -27,6 +27,21 @@ bounded 300 lintian --fail-on error --info "$deb"
 groff_words=$(groff -ww -z -man dist/quorvel.1 2>&1)
 [ -z "$groff_words" ] || fail "groff: $groff_words"
 
+# `cmake --install` of the test build: exactly these files, under the
+# prefix and DESTDIR given, and no tests among them.
+stage=$(mktemp -d)
+DESTDIR=$stage bounded 120 cmake --install build --prefix /opt/quorvel >/dev/null
+installed=$(cd "$stage/opt/quorvel" && find . -type f | sort | tr '\n' ' ')
+grep -q "^ExecStart=/opt/quorvel/bin/quorvel " "$stage/opt/quorvel/lib/systemd/system/quorvel-textfile.service" ||
+  fail "the installed service does not start the installed program"
+rm -rf "$stage"
+expected="./bin/quorvel ./lib/systemd/system/quorvel-textfile.service \
+./lib/systemd/system/quorvel-textfile.timer ./share/bash-completion/completions/quorvel \
+./share/doc/quorvel/README.md ./share/doc/quorvel/copyright \
+./share/fish/vendor_completions.d/quorvel.fish ./share/man/man1/quorvel.1 \
+./share/zsh/vendor-completions/_quorvel "
+[ "$installed" = "$expected" ] || fail "cmake --install gave: $installed"
+
 if [ "$(id -u)" -ne 0 ]; then
   echo "package: not root, the package is not installed"
 elif dpkg-query -W -f='${Status}' quorvel 2>/dev/null | grep -q "ok installed"; then
