@@ -33,10 +33,14 @@ _quorvel()
 
     case $option in
         --theme)
-            COMPREPLY=($(compgen -W "github-dark one-dark dracula monokai
-                tokyo-night catppuccin-mocha nord solarized-dark gruvbox-dark
-                github-light catppuccin-latte solarized-light" -- "$cur"))
-            return ;;
+            # A bare --theme lists the themes: an option may follow it.
+            if [[ $cur != -* ]]; then
+                COMPREPLY=($(compgen -W "github-dark one-dark dracula monokai
+                    tokyo-night catppuccin-mocha nord solarized-dark
+                    gruvbox-dark github-light catppuccin-latte
+                    solarized-light" -- "$cur"))
+                return
+            fi ;;
         --render-mode)
             COMPREPLY=($(compgen -W "immediate dirty retained" -- "$cur"))
             return ;;

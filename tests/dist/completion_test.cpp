@@ -60,6 +60,7 @@ TEST(BashCompletion, CompletesOptionsThemesAndCommands) {
       {{"quorvel", "--theme", ""}, themes()},
       {{"quorvel", "--theme", "=", "catppuccin-"}, {"catppuccin-mocha", "catppuccin-latte"}},
       {{"quorvel", "--verbose", "--theme", "="}, themes()},
+      {{"quorvel", "--theme", "--ver"}, {"--verbose", "--version"}},
       {{"quorvel", "--logic", ""}, {"mock", "selftest", "run"}},
       // The scanner refuses the window's options.
       {{"quorvel", "--logic", "run", "--th"}, {}},
