@@ -13,7 +13,7 @@ namespace {
 
 const PvApp kQuorvel = {
     "quorvel",
-    "1.0.0",
+    QUORVEL_VERSION,
     "app options: --logic --selftest --top --trend (common options come first; --logic ... is "
     "verbatim)",
     {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend="},
