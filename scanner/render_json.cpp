@@ -27,7 +27,7 @@ void put_row_fields(const Proc& p, bool trend, Json& row) {
   if (trend) row["previous"] = p.prev >= 0 ? Json(p.prev) : Json(nullptr);
 }
 
-Json count_value(long count) { return count >= 0 ? Json(count) : Json(nullptr); }
+Json count_value(long long count) { return count >= 0 ? Json(count) : Json(nullptr); }
 
 // Names are valid UTF-8 by now; "replace" also keeps dump from throwing.
 std::string line(const Json& value) {
