@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -326,6 +327,58 @@ TEST_F(Formats, TextfileIsReplacedWholeOrNotAtAll) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{"blocked.prom", "quorvel.prom"}), names) << "no temporary left";
+}
+
+// The service and timer pair in the tree: systemd finds nothing to say
+// about them, and the service's command writes the textfile.
+TEST(SystemdPair, VerifiesAndItsCommandWritesTheTextfile) {
+  if (under_runner()) GTEST_SKIP() << "the units run the Linux program";
+  const std::optional<std::string> analyze = tool("systemd-analyze");
+  if (!analyze) GTEST_SKIP() << "systemd-analyze is not installed (no systemd here)";
+  const std::string dist = QUORVEL_DIST_DIR "/systemd/";
+  const std::string service = read_file(dist + "quorvel-textfile.service").value_or("");
+  const std::string timer = read_file(dist + "quorvel-textfile.timer").value_or("");
+  ASSERT_NE("", service);
+  ASSERT_NE("", timer);
+  EXPECT_NE(std::string::npos, timer.find("\nOnUnitActiveSec=30s\n"));
+
+  // The command, with our program in place of the installed one and a
+  // folder of ours in place of the node exporter's.
+  const std::string program = "/usr/bin/quorvel";
+  const std::string exporter_dir = "/var/lib/prometheus/node-exporter";
+  std::vector<std::string> command;
+  for (const std::string& line : split_lines(service)) {
+    if (line.rfind("ExecStart=", 0) != 0) continue;
+    std::istringstream words(line.substr(10));
+    for (std::string w; words >> w;) command.push_back(w);
+  }
+  ASSERT_FALSE(command.empty()) << "no ExecStart";
+  ASSERT_EQ(program, command[0]);
+
+  TempDir dir;
+  std::string local = service;
+  local.replace(local.find(program), program.size(), std::getenv("QUORVEL_BIN"));
+  write_file(dir / "quorvel-textfile.service", local);
+  write_file(dir / "quorvel-textfile.timer", timer);
+  const std::string verify = *analyze + " verify " + (dir / "quorvel-textfile.service") + " " +
+                             (dir / "quorvel-textfile.timer") + " 2>&1";
+  std::FILE* p = popen(verify.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string said;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) said.append(buf, n);
+  EXPECT_EQ(0, pclose(p)) << said;
+  EXPECT_EQ("", said);
+
+  std::vector<std::string> args(command.begin() + 1, command.end());
+  for (std::string& a : args)
+    if (a.rfind(exporter_dir + "/", 0) == 0) a = dir.path() + a.substr(exporter_dir.size());
+  Sandbox sb;
+  const Outcome o = sb.run(args);
+  EXPECT_EQ(0, o.code) << o.err;
+  EXPECT_EQ("", o.out + o.err);
+  const std::string text = read_file(dir / "quorvel.prom").value_or("");
+  EXPECT_EQ(0u, text.rfind("# HELP quorvel_open_fds ", 0)) << text;
 }
 
 }  // namespace
