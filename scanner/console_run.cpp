@@ -3,9 +3,8 @@
 #include <chrono>
 
 #include "atomic_file.h"
-#include "csv_common.h"
-
 #include "console_log.h"
+#include "csv_common.h"
 #include "proc_table.h"
 #include "quorvel.h"
 #include "rank.h"

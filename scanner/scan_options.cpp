@@ -23,7 +23,6 @@ const char* const kCommonHelpLines =
     "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"
     "  --verbose / --quiet    common-option diagnostics\n";
 
-
 bool is_option(const std::string& arg, const char* name) {
   size_t n = std::strlen(name);
   return arg.compare(0, n, name) == 0 && (arg.size() == n || arg[n] == '=');

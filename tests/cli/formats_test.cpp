@@ -82,6 +82,22 @@ std::optional<std::string> tool(const char* name) {
   return std::nullopt;
 }
 
+struct Said {
+  int status = -1;  // as pclose gives it
+  std::string text;  // standard output and error together
+};
+
+// What a shell command says, and its status.
+Said shell(const std::string& command) {
+  Said said;
+  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return said;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) said.text.append(buf, n);
+  said.status = pclose(p);
+  return said;
+}
+
 bool on_ci() {
   const char* ci = std::getenv("CI");
   return ci && std::string(ci) == "true";
@@ -202,14 +218,9 @@ TEST_F(Formats, PromSamplesPassPromtool) {
   REQUIRE_TOOL(promtool, "promtool", "prometheus");
   TempDir dir;
   write_file(dir / "scan.prom", o.out);
-  const std::string command = *promtool + " check metrics < " + (dir / "scan.prom") + " 2>&1";
-  std::FILE* p = popen(command.c_str(), "r");
-  ASSERT_TRUE(p);
-  std::string report;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) report.append(buf, n);
-  EXPECT_EQ(0, pclose(p)) << report;
-  EXPECT_EQ("", report);
+  const Said check = shell(*promtool + " check metrics < " + (dir / "scan.prom"));
+  EXPECT_EQ(0, check.status) << check.text;
+  EXPECT_EQ("", check.text);
 }
 
 // A free loopback port: the kernel's choice for a socket closed again.
@@ -360,15 +371,10 @@ TEST(SystemdPair, VerifiesAndItsCommandWritesTheTextfile) {
   local.replace(local.find(program), program.size(), std::getenv("QUORVEL_BIN"));
   write_file(dir / "quorvel-textfile.service", local);
   write_file(dir / "quorvel-textfile.timer", timer);
-  const std::string verify = *analyze + " verify " + (dir / "quorvel-textfile.service") + " " +
-                             (dir / "quorvel-textfile.timer") + " 2>&1";
-  std::FILE* p = popen(verify.c_str(), "r");
-  ASSERT_TRUE(p);
-  std::string said;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) said.append(buf, n);
-  EXPECT_EQ(0, pclose(p)) << said;
-  EXPECT_EQ("", said);
+  const Said verify = shell(*analyze + " verify " + (dir / "quorvel-textfile.service") + " " +
+                            (dir / "quorvel-textfile.timer"));
+  EXPECT_EQ(0, verify.status) << verify.text;
+  EXPECT_EQ("", verify.text);
 
   std::vector<std::string> args(command.begin() + 1, command.end());
   for (std::string& a : args)
