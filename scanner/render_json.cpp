@@ -56,9 +56,11 @@ std::string render_json(const Scan& scan, int shown, bool trend) {
 
 std::string render_ndjson(const Scan& scan, int shown, bool trend) {
   std::string out;
+  // One object for every line: each row sets the same fields again, which
+  // spares building the object anew.
+  Json row;
+  row["time"] = scan.time;
   for (int i = 0; i < shown; ++i) {
-    Json row;
-    row["time"] = scan.time;
     put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
     out += line(row);
   }
