@@ -74,8 +74,7 @@ const json* row_of(const std::vector<json>& rows, int pid) {
   return nullptr;
 }
 
-// A path to `name` when it is installed; CI installs every tool, so there a
-// missing one fails the test instead of skipping it.
+// A path to `name` when it is installed.
 std::optional<std::string> tool(const char* name) {
   std::string path = resolve_program(name);
   if (access(path.c_str(), X_OK) == 0) return path;
@@ -103,6 +102,8 @@ bool on_ci() {
   return ci && std::string(ci) == "true";
 }
 
+// `var`, the path of a tool the test needs. Where it is missing the test is
+// skipped, except on CI, which installs every tool: there it fails.
 #define REQUIRE_TOOL(var, name, package)                                              \
   const std::optional<std::string> var = tool(name);                                  \
   if (!var) {                                                                         \
