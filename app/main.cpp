@@ -6,6 +6,7 @@
 #include "options.h"
 #include "process_setup.h"
 #include "quorvel.h"
+#include "scan_options.h"
 #include "themes.h"
 #include "window.h"
 
@@ -16,8 +17,10 @@ const PvApp kQuorvel = {
     QUORVEL_VERSION,
     "app options: --logic --selftest --top --trend (common options come first; --logic ... is "
     "verbatim)",
-    {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend="},
+    {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend=",
+     "--format", "--format=", "--textfile", "--textfile="},
     {"allocated_fds"},
+    kScanOutputHelp,
 };
 
 // `rest` begins with "--logic"; the command follows it.

@@ -1,5 +1,7 @@
 #include "render_table.h"
 
+#include "fd_share.h"
+
 namespace {
 
 // A command name is chosen by whoever owns the process; a control byte in it
@@ -28,10 +30,9 @@ std::string render_table(const std::vector<Proc>& rows, int shown, bool trend) {
     const std::string trend_str = trend ? trend_text(p.fds, p.prev) : "";
     out += fmt("%-6d %-20.20s %6ld %10ld  %s\n", p.pid, name.c_str(), static_cast<long>(p.fds),
                static_cast<long>(p.limit), trend_str.c_str());
-    if (p.limit > 0) {
-      const long pct = static_cast<long>(static_cast<long long>(p.fds) * 100 / p.limit);
-      if (pct >= 80) out += fmt("       ^ WARNING: %s at %ld%% of FD limit\n", name.c_str(), pct);
-    }
+    const long pct = fd_percent(p);
+    if (pct >= kWarnPercent)
+      out += fmt("       ^ WARNING: %s at %ld%% of FD limit\n", name.c_str(), pct);
   }
   return out;
 }

@@ -93,11 +93,48 @@ bool help_or_version(const std::vector<std::string>& args, Result& r) {
       return true;
     }
     if (a == "--help" || a == "-h") {
-      r.out = std::string(kHelpLines) + kCommonHelpLines;
+      r.out = std::string(kHelpLines) + kCommonHelpLines + kScanOutputHelp;
       return true;
     }
   }
   return false;
+}
+
+bool parse_format(const std::string& value, OutputFormat& format) {
+  static const struct {
+    const char* name;
+    OutputFormat format;
+  } kFormats[] = {{"table", OutputFormat::kTable},
+                  {"json", OutputFormat::kJson},
+                  {"ndjson", OutputFormat::kNdjson},
+                  {"prom", OutputFormat::kProm}};
+  for (const auto& f : kFormats)
+    if (value == f.name) {
+      format = f.format;
+      return true;
+    }
+  return false;
+}
+
+// "--format" or "--textfile" at args[i], with its value.
+bool output_option(const std::vector<std::string>& args, size_t& i, ScanOptions& o, Result& r) {
+  std::string value;
+  if (is_option(args[i], "--textfile")) {
+    if (!take_value(args, i, 10, value) || value.empty())
+      return fail(r, "quorvel: error: --textfile needs a file");
+    o.textfile = value;
+  } else {
+    if (!take_value(args, i, 8, value))
+      return fail(r, "quorvel: error: --format needs a value (table, json, ndjson or prom)");
+    if (!parse_format(value, o.format))
+      return fail(r, fmt("quorvel: error: unknown format '%s' (want table, json, ndjson or prom)",
+                         value.c_str()));
+    o.format_given = true;
+  }
+  // The textfile holds what the node exporter reads: nothing but prom text.
+  if (!o.textfile.empty() && o.format_given && o.format != OutputFormat::kProm)
+    return fail(r, "quorvel: error: --textfile writes prom text; it cannot go with another --format");
+  return true;
 }
 
 bool application_options(const std::vector<std::string>& args, ScanOptions& o, Result& r) {
@@ -109,6 +146,8 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
       o.trend = true;
     } else if (a == "-n" && i + 1 < args.size()) {
       o.count = std::atoi(args[++i].c_str());
+    } else if (is_option(a, "--format") || is_option(a, "--textfile")) {
+      if (!output_option(args, i, o, r)) return false;
     } else {
       // The diagnostic says what was understood before the word that was not.
       if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
@@ -119,6 +158,11 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
 }
 
 }  // namespace
+
+const char kScanOutputHelp[] =
+    "output options:\n"
+    "  --format FORMAT        table (default), json, ndjson or prom\n"
+    "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n";
 
 std::string verbose_options_line(const ScanOptions& o) {
   return fmt("quorvel: console options: logging=%s interval=%gs verbosity=1",

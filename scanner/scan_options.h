@@ -6,6 +6,10 @@
 
 #include "quorvel.h"
 
+// How the report is written: the ranked table for people, or a text for
+// scripts and monitoring.
+enum class OutputFormat { kTable, kJson, kNdjson, kProm };
+
 struct ScanOptions {
   int count = 10;  // rows to show; 0 or less shows the header only
   bool trend = false;  // compare every shown count with the previous run
@@ -13,7 +17,13 @@ struct ScanOptions {
   std::string logging;  // the console's CSV log; empty: none
   double interval = 5.0;  // the log's sample interval; a run takes one sample
   int verbosity = 0;  // -1 quiet, 1 verbose
+  OutputFormat format = OutputFormat::kTable;
+  bool format_given = false;  // "--format" was on the command line
+  std::string textfile;  // the prom text goes to this file instead; empty: none
 };
+
+// The help lines of the output options, for every help text that lists them.
+extern const char kScanOutputHelp[];
 
 // Parses the scanner's arguments into `o`. False when the run ends here:
 // `r` then holds the help or the version text, or the error with exit code 2.

@@ -35,6 +35,7 @@ std::string pv_options_usage(const PvApp& app) {
     u += ")\n";
     u += "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
   }
+  if (app.more_help) u += app.more_help;
   return u;
 }
 

@@ -32,6 +32,7 @@ struct PvApp {
   const char* help;  // the usage text's application line; null for none
   std::vector<std::string> options;  // its own long options ("--x=" admits prefixes)
   std::vector<std::string> log_columns;  // empty: the program cannot log
+  const char* more_help = nullptr;  // lines after the common options' (each ends in "\n"); null for none
 };
 
 // What the parse decided, and the text that goes with it; the parser itself

@@ -24,7 +24,10 @@ inline const std::string kUsage =
     "                         PEVRA_RENDER_MODE env fallback)\n"
     "  --prerender            retained + warm caches on first frame\n"
     "  --logging FILE.csv     CSV log (append; header timestamp,app,event,allocated_fds)\n"
-    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
+    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"
+    "output options:\n"
+    "  --format FORMAT        table (default), json, ndjson or prom\n"
+    "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n";
 
 // "--help" of the scanner itself ("--logic run --help").
 inline const std::string kScannerHelp =
@@ -39,7 +42,10 @@ inline const std::string kScannerHelp =
     "  --version              print app name + version and exit 0\n"
     "  --logging FILE.csv     CSV log, append (header timestamp,app,event,allocated_fds,unused_fds,max_fds)\n"
     "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"
-    "  --verbose / --quiet    common-option diagnostics\n";
+    "  --verbose / --quiet    common-option diagnostics\n"
+    "output options:\n"
+    "  --format FORMAT        table (default), json, ndjson or prom\n"
+    "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n";
 
 inline const std::string kThemeList =
     "Available themes (--theme <name> or PEVRA_THEME=<name>):\n"

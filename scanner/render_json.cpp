@@ -1,0 +1,68 @@
+#include "render_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "fd_share.h"
+#include "utf8_text.h"
+
+namespace {
+
+// Fields keep the order they are written in, so documents diff and read well.
+using Json = nlohmann::ordered_json;
+
+// A limit of 0 stands for none (unlimited or unreadable).
+Json limit_value(int limit) { return limit > 0 ? Json(limit) : Json(nullptr); }
+
+// Every field a report gives of one process. New fields go here, and the
+// names already here never change: scripts depend on them.
+void put_row_fields(const Proc& p, bool trend, Json& row) {
+  row["pid"] = p.pid;
+  row["comm"] = utf8_text(p.comm);
+  row["fds"] = p.fds;
+  row["soft_limit"] = limit_value(p.limit);
+  row["hard_limit"] = limit_value(p.hard_limit);
+  const long percent = fd_percent(p);
+  row["percent"] = percent >= 0 ? Json(percent) : Json(nullptr);
+  row["warning"] = percent >= kWarnPercent;
+  if (trend) row["previous"] = p.prev >= 0 ? Json(p.prev) : Json(nullptr);
+}
+
+Json count_value(long long count) { return count >= 0 ? Json(count) : Json(nullptr); }
+
+// Names are valid UTF-8 by now; "replace" also keeps dump from throwing.
+std::string line(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string render_json(const Scan& scan, int shown, bool trend) {
+  Json doc;
+  doc["schema"] = 1;
+  doc["time"] = scan.time;
+  doc["processes"] = scan.rows.size();
+  doc["unreadable"] = scan.unreadable;
+  doc["files_allocated"] = count_value(scan.files_allocated);
+  doc["files_max"] = count_value(scan.files_max);
+  Json rows = Json::array();
+  for (int i = 0; i < shown; ++i) {
+    Json row = Json::object();
+    put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
+    rows.push_back(std::move(row));
+  }
+  doc["rows"] = std::move(rows);
+  return line(doc);
+}
+
+std::string render_ndjson(const Scan& scan, int shown, bool trend) {
+  std::string out;
+  // One object for every line: each row sets the same fields again, which
+  // spares building the object anew.
+  Json row;
+  row["time"] = scan.time;
+  for (int i = 0; i < shown; ++i) {
+    put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
+    out += line(row);
+  }
+  return out;
+}

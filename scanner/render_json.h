@@ -1,0 +1,16 @@
+// The report for scripts: JSON, as one document or one line per row. Pure
+// functions of the scan they are given.
+#pragma once
+
+#include <string>
+
+#include "proc_table.h"
+
+// One object with the scan's totals and the first `shown` of `scan.rows`
+// (already ranked) under "rows", then a newline. With `trend`, every row
+// has its previous count.
+std::string render_json(const Scan& scan, int shown, bool trend);
+
+// One line per shown row: the row's object of render_json with the scan's
+// time in it.
+std::string render_ndjson(const Scan& scan, int shown, bool trend);
