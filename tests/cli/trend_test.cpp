@@ -8,7 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -193,6 +196,25 @@ TEST_F(TrendCache, DirectoryInPlaceOfCacheFile) {
 
   EXPECT_TRUE(std::filesystem::is_directory(cache_));
   EXPECT_EQ("untouched\n", read_file(keep));
+}
+
+// Runs racing over the cache each replace it whole: what is left is the
+// complete list of one of them.
+TEST_F(TrendCache, ConcurrentRunsLeaveTheCacheOfOneWholeRun) {
+  constexpr int kRuns = 16;
+  std::vector<std::unique_ptr<RunningProcess>> runs;
+  for (int i = 0; i < kRuns; ++i) runs.push_back(sb_.start({"--logic", "run", "--trend", "-n", "100000"}));
+  std::vector<Entries> reported;
+  for (auto& run : runs) {
+    const Outcome& o = run->finish(std::chrono::seconds(60));
+    ASSERT_EQ(0, o.code) << o.err;
+    EXPECT_EQ("", o.err);
+    reported.push_back(shown(parse_report(o.out)));
+  }
+  Entries stored;
+  ASSERT_NO_FATAL_FAILURE(read_cache(stored));
+  EXPECT_NE(std::find(reported.begin(), reported.end(), stored), reported.end())
+      << "the cache is no run's whole list";
 }
 
 }  // namespace
