@@ -8,7 +8,7 @@
 // held by /dev/null, opened the other way round (standard input for writing,
 // the outputs for reading), so that using it still fails and the failure is
 // reported rather than lost.
-void prepare_process() {
+void prepare_process(int&, char**&) {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1) continue;
     const int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);

@@ -38,7 +38,7 @@ int logic_command(const std::vector<std::string>& rest, const char* proc_root) {
 }  // namespace
 
 int quorvel_main(int argc, char** argv, const char* proc_root) {
-  prepare_process();
+  prepare_process(argc, argv);
   g_opts = PvOptions{};
   const PvParseResult parsed = pv_options_parse(argc, argv, kQuorvel, g_opts);
   if (parsed.outcome != PvParseResult::kGoOn)

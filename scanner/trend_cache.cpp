@@ -1,15 +1,15 @@
 #include "trend_cache.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "atomic_file.h"
 #include "csv_common.h"
+#include "platform.h"
 #include "trend_cache_file.h"
 
 std::string trend_cache_path() {
-  const char* home = std::getenv("HOME");
-  std::string path = home ? fmt("%s/.cache/plendor/quorvel.cache", home) : "/tmp/quorvel.cache";
+  const std::optional<std::string> home = pv_getenv("HOME");
+  std::string path = home ? *home + "/.cache/plendor/quorvel.cache" : trend_cache_without_home();
   if (path.size() > 1023) path.resize(1023);
   return path;
 }

@@ -19,6 +19,9 @@ static int open_own_file(const std::string& path) {
   return fd;
 }
 
+// A fixed name, shared by every user: hence the care below.
+std::string trend_cache_without_home() { return "/tmp/quorvel.cache"; }
+
 bool read_trend_cache_file(const std::string& path, std::string& text) {
   int fd = open_own_file(path);
   if (fd < 0) return false;

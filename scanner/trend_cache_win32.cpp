@@ -1,9 +1,18 @@
 #include <cstdio>
 
+#include "platform.h"
 #include "trend_cache_file.h"
 
+// The per-user folder for local data, so that users and their runs keep
+// histories of their own.
+std::string trend_cache_without_home() {
+  const std::optional<std::string> local = pv_getenv("LOCALAPPDATA");
+  if (!local || local->empty()) return "/tmp/quorvel.cache";
+  return *local + "\\plendor\\quorvel.cache";
+}
+
 bool read_trend_cache_file(const std::string& path, std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
+  std::FILE* f = pv_fopen(path, "rb");
   if (!f) return false;
   char buf[4096];
   size_t n;

@@ -286,9 +286,6 @@ void expect_stream(const char* which, const Expect& want, const std::string& got
 TEST_P(Table, Run) {
   const Case& c = GetParam();
   if (c.build != Build::kAny && c.build != build_under_test()) GTEST_SKIP() << "another build's case";
-  // Under Wine, runs with --trend or --selftest use /tmp/quorvel.cache.
-  std::optional<TmpCacheGuard> guard;
-  if (under_runner()) guard.emplace();
   Sandbox sb;
   Outcome o = sb.run(c.args, c.env);
   ASSERT_FALSE(o.timed_out);

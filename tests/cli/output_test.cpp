@@ -29,7 +29,13 @@ struct OutputCase {
   int code;
   std::string err;  // exact, when standard error is collected
   int report_rows = -1;  // a collected standard output: a table of this many rows, or -1 for none
+  const char* not_under_wine = nullptr;  // why the case cannot hold under Wine
 };
+
+// Wine's loader, a Unix process, takes the lowest free descriptors for its
+// server connection: the program's output would go down that socket.
+const char* const kWineTakesTheDescriptors =
+    "Wine itself opens its server socket on the closed descriptors";
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
 
@@ -50,13 +56,14 @@ const std::vector<OutputCase> kOutputCases = {
     {"verbose_stderr_closed", {"--logic", "run", "-n", "2", "--verbose"}, {kCollected, kClosed}, 1, "", 2},
     {"scan_stderr_closed", {"--logic", "run", "-n", "2"}, {kCollected, kClosed}, 0, "", 2},
     {"bad_option_stderr_closed", {"--bogus"}, {kCollected, kClosed}, 2, ""},
-    {"both_closed", {"-n", "2"}, {kClosed, kClosed}, 1, ""},
+    {"both_closed", {"-n", "2"}, {kClosed, kClosed}, 1, "", -1, kWineTakesTheDescriptors},
 };
 
 class OutputFailure : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(OutputFailure, ExitCodeSaysSo) {
   const OutputCase& c = GetParam();
+  if (under_runner() && c.not_under_wine) GTEST_SKIP() << c.not_under_wine;
   Sandbox sb;
   Outcome o = sb.run(c.args, {}, c.streams);
   ASSERT_FALSE(o.timed_out);

@@ -167,7 +167,7 @@ Sandbox::Sandbox() : home_(root_ / "home"), cwd_(root_ / "work") {
 }
 
 std::string Sandbox::trend_cache() const {
-  return under_runner() ? std::string(kTmpCache) : home_ + "/.cache/plendor/quorvel.cache";
+  return home_ + "/.cache/plendor/quorvel.cache";
 }
 
 std::unique_ptr<RunningProcess> Sandbox::start(const std::vector<std::string>& args,
@@ -204,6 +204,15 @@ std::unique_ptr<RunningProcess> Sandbox::start(const std::vector<std::string>& a
     for (auto& v : vars)
       if (v.name == change.name) v.value = change.value, replaced = true;
     if (!replaced) vars.push_back(change);
+  }
+  // Wine keeps HOME from Windows programs but passes the same name in other
+  // letters, which the Windows C runtime finds as HOME: so each run keeps
+  // its trend cache below its own home, as natively.
+  if (under_runner()) {
+    std::optional<std::string> home;
+    for (const auto& v : vars)
+      if (v.name == "HOME") home = v.value;
+    if (home) vars.push_back({"Home", "Z:" + *home});
   }
   std::vector<std::string> envp;
   for (const auto& v : vars)

@@ -101,10 +101,6 @@ class Sandbox {
   std::string cwd_;
 };
 
-// The trend cache of every run under a runner: Wine hides HOME from the
-// Windows program.
-constexpr const char* kTmpCache = "/tmp/quorvel.cache";
-
 // True when the program runs through a runner (Wine).
 bool under_runner();
 
