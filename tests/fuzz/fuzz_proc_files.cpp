@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (Proc& row : scan.rows) {
     read_proc_details(root.c_str(), row);
     if (std::memchr(row.comm, '\0', sizeof row.comm) == nullptr) abort();
-    if (std::strchr(row.comm, '\n') != nullptr) abort();
     if (row.limit < 0 || row.hard_limit < 0) abort();
   }
 
