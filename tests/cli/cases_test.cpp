@@ -168,8 +168,9 @@ const std::vector<Case> kCases = {
     {"app_prefix_trend", V{"--trend=yes"}, kNoEnv, none(), is(scanner_error("unknown option --trend=yes")), 2},
     {"app_prefix_logic", V{"--logic=run"}, kNoEnv, none(), is(scanner_error("unknown option --logic=run")), 2},
     {"short_word_handed_on", V{"-x"}, kNoEnv, none(), is(scanner_error("unknown option -x")), 2},
-    // An argument that is not ASCII comes back as the bytes it was given.
-    {"non_ascii_argument", V{"\xC3\xA9\xE2\x82\xAC"}, kNoEnv, none(),
+    // An argument that is not ASCII comes back as the bytes it was given
+    // (Wine reads the Linux command line in the locale's character set).
+    {"non_ascii_argument", V{"\xC3\xA9\xE2\x82\xAC"}, env1("LANG", "C.UTF-8"), none(),
      is(scanner_error("unknown option \xC3\xA9\xE2\x82\xAC")), 2},
     {"plain_word_handed_on", V{"foo"}, kNoEnv, none(), is(scanner_error("unknown option foo")), 2},
 

@@ -109,7 +109,10 @@ TEST(ConsoleLog, SecondRunAppendsWithoutSecondHeader) {
 // A name that is not ASCII reaches the file system as the same bytes.
 TEST(ConsoleLog, BackslashAndNonAsciiNames) {
   Sandbox sb;
-  Outcome o = sb.run({"--logic", "run", "--logging", "d\xC3\xA9\\sub\\run.csv", "-n", "0"});
+  // Wine reads the Linux command line and file names in the locale's
+  // character set.
+  Outcome o = sb.run({"--logic", "run", "--logging", "d\xC3\xA9\\sub\\run.csv", "-n", "0"},
+                     {{"LANG", std::string("C.UTF-8")}});
   EXPECT_EQ(0, o.code);
   EXPECT_EQ("", o.err);
   const std::string log = under_runner() ? sb.cwd() + "/d\xC3\xA9/sub/run.csv"
