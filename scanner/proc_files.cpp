@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+// The kernel ends the name with one line feed; a line feed before that is
+// part of the name (its owner may set any bytes) and is shown like any
+// other control byte.
 void parse_comm(const std::string& text, Proc& row) {
-  size_t n = text.find('\n');
-  if (n == std::string::npos) n = text.size();
+  size_t n = text.size();
+  if (n > 0 && text[n - 1] == '\n') --n;
   if (n > sizeof row.comm - 1) n = sizeof row.comm - 1;
   std::memcpy(row.comm, text.data(), n);
   row.comm[n] = '\0';  // a NUL inside ends the name there, as it would in C

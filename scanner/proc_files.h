@@ -7,8 +7,8 @@
 
 #include "quorvel.h"
 
-// The first line of "comm" without its newline, at most 255 bytes and cut
-// at a NUL byte, into `row.comm`.
+// "comm" without the line feed that ends it, at most 255 bytes and cut at a
+// NUL byte, into `row.comm`.
 void parse_comm(const std::string& text, Proc& row);
 
 // The soft and hard limit of the "Max open files" line of "limits", into

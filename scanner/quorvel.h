@@ -39,5 +39,6 @@ Result logic_run_at(const std::vector<std::string>& args, const char* proc_root)
 Result mock_result();
 
 // Writes `out` to standard output and each `err` line to standard error;
-// returns the exit code.
+// returns the exit code, or 1 when it is 0 and the output could not be
+// written (said on standard error).
 int print_result(const Result& r);

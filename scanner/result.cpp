@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "quorvel.h"
+#include "std_output.h"
 
 std::string fmt(const char* format, ...) {
   char buf[8192];
@@ -13,9 +14,7 @@ std::string fmt(const char* format, ...) {
 }
 
 int print_result(const Result& r) {
-  std::fwrite(r.out.data(), 1, r.out.size(), stdout);
-  std::fflush(stdout);
-  for (const std::string& line : r.err) std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  return r.code;
+  std::string err;
+  for (const std::string& line : r.err) err += line + "\n";
+  return pv_print("quorvel", r.out, err, r.code);
 }

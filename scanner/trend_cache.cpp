@@ -1,13 +1,15 @@
 #include "trend_cache.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "atomic_file.h"
+#include "csv_common.h"
+#include "platform.h"
 #include "trend_cache_file.h"
 
 std::string trend_cache_path() {
-  const char* home = std::getenv("HOME");
-  std::string path = home ? fmt("%s/.cache/plendor/quorvel.cache", home) : "/tmp/quorvel.cache";
+  const std::optional<std::string> home = pv_getenv("HOME");
+  std::string path = home ? *home + "/.cache/plendor/quorvel.cache" : trend_cache_without_home();
   if (path.size() > 1023) path.resize(1023);
   return path;
 }
@@ -35,7 +37,13 @@ TrendHistory trend_cache_load(const std::string& path) {
 void trend_cache_write(const std::string& path, const std::vector<Proc>& rows) {
   std::string text;
   for (const Proc& p : rows) text += fmt("%d %ld\n", p.pid, static_cast<long>(p.fds));
-  write_trend_cache_file(path, text);
+  // Concurrent runs each replace the whole file, so the cache is always one
+  // run's; a link, FIFO or device at the name is replaced, not written
+  // through, and in a sticky /tmp another user's file stays theirs (the
+  // rename is refused there).
+  pv_make_parent_dirs(path);
+  std::string err;
+  pv_replace_file(path, text, 0644, err);
 }
 
 void apply_trend(const TrendHistory& history, std::vector<Proc>& rows, int shown) {

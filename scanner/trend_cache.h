@@ -13,8 +13,8 @@
 // Process id to the count it had in the last run.
 using TrendHistory = std::unordered_map<int, long>;
 
-// "$HOME/.cache/plendor/quorvel.cache", or "/tmp/quorvel.cache" without HOME;
-// at most 1023 characters.
+// "$HOME/.cache/plendor/quorvel.cache"; without HOME "/tmp/quorvel.cache",
+// on Windows "%LOCALAPPDATA%\plendor\quorvel.cache"; at most 1023 characters.
 std::string trend_cache_path();
 
 // The cache's counts; empty when there is no cache or it cannot be read.

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <io.h>
 
+#include "platform.h"
+#include "utf16.h"
+
 namespace {
 
 std::string last_error_text() {
@@ -24,7 +27,7 @@ std::string last_error_text() {
 bool pv_replace_file(const std::string& path, const std::string& text, unsigned,
                      std::string& err) {
   const std::string temp = path + ".tmp" + std::to_string(GetCurrentProcessId());
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  std::FILE* f = pv_fopen(temp, "wb");
   if (!f) {
     err = std::strerror(errno);
     return false;
@@ -34,12 +37,13 @@ bool pv_replace_file(const std::string& path, const std::string& text, unsigned,
   written = std::fclose(f) == 0 && written;
   if (!written) {
     err = std::strerror(errno);
-    std::remove(temp.c_str());
+    _wremove(pv_widen(temp).c_str());
     return false;
   }
-  if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(pv_widen(temp).c_str(), pv_widen(path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     err = last_error_text();
-    std::remove(temp.c_str());
+    _wremove(pv_widen(temp).c_str());
     return false;
   }
   return true;

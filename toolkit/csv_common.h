@@ -8,6 +8,7 @@
 std::string pv_utc_timestamp();
 
 // Creates every missing directory above `path`, one level at a time, ignoring
-// failures (the open that follows reports a real problem). A path without "/"
-// or with its only "/" in front creates nothing; the component "." is skipped.
+// failures (the open that follows reports a real problem). A path without a
+// separator ("/", and on Windows "\" too) or with its only one in front
+// creates nothing; the component "." is skipped.
 void pv_make_parent_dirs(const std::string& path);

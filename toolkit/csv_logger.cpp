@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "csv_common.h"
+#include "platform.h"
 
 PvCsvLogger g_logger;
 
@@ -47,7 +48,7 @@ PvCsvOpen PvCsvLogger::open(const std::string& path, const std::string& app_name
   }
 
   bool has_header = false, mid_line = false;
-  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+  if (std::FILE* in = pv_fopen(path, "rb")) {
     std::string line;
     if (read_first_line(in, line)) {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -63,7 +64,7 @@ PvCsvOpen PvCsvLogger::open(const std::string& path, const std::string& app_name
     std::fclose(in);
   }
 
-  std::FILE* out = std::fopen(path.c_str(), "ab");
+  std::FILE* out = pv_fopen(path, "ab");
   if (!out) {
     err = "cannot open logging file " + path + ": " + std::strerror(errno);
     return PvCsvOpen::kCannotOpen;

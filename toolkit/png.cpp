@@ -2,6 +2,7 @@
 
 #include "csv_common.h"
 #include "png_parts.h"
+#include "platform.h"
 
 namespace pv_png {
 
@@ -87,7 +88,7 @@ std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& raw) {
 bool pv_write_png_rgb(const std::string& path, int width, int height,
                       const std::vector<uint8_t>& rgb, std::string& err) {
   pv_make_parent_dirs(path);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = pv_fopen(path, "wb");
   if (!f) {
     err = "cannot write screenshot " + path;
     return false;

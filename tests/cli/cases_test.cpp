@@ -168,6 +168,10 @@ const std::vector<Case> kCases = {
     {"app_prefix_trend", V{"--trend=yes"}, kNoEnv, none(), is(scanner_error("unknown option --trend=yes")), 2},
     {"app_prefix_logic", V{"--logic=run"}, kNoEnv, none(), is(scanner_error("unknown option --logic=run")), 2},
     {"short_word_handed_on", V{"-x"}, kNoEnv, none(), is(scanner_error("unknown option -x")), 2},
+    // An argument that is not ASCII comes back as the bytes it was given
+    // (Wine reads the Linux command line in the locale's character set).
+    {"non_ascii_argument", V{"\xC3\xA9\xE2\x82\xAC"}, env1("LANG", "C.UTF-8"), none(),
+     is(scanner_error("unknown option \xC3\xA9\xE2\x82\xAC")), 2},
     {"plain_word_handed_on", V{"foo"}, kNoEnv, none(), is(scanner_error("unknown option foo")), 2},
 
     // The hidden commands.
@@ -315,9 +319,6 @@ void expect_stream(const char* which, const Expect& want, const std::string& got
 TEST_P(Table, Run) {
   const Case& c = GetParam();
   if (c.build != Build::kAny && c.build != build_under_test()) GTEST_SKIP() << "another build's case";
-  // Under Wine, runs with --trend or --selftest use /tmp/quorvel.cache.
-  std::optional<TmpCacheGuard> guard;
-  if (under_runner()) guard.emplace();
   Sandbox sb;
   Outcome o = sb.run(c.args, c.env);
   ASSERT_FALSE(o.timed_out);

@@ -105,6 +105,21 @@ TEST(ConsoleLog, SecondRunAppendsWithoutSecondHeader) {
       expect_log(sb.cwd() + "/logs/run.csv", {"sample", "shutdown", "sample", "shutdown"}));
 }
 
+// A backslash parts folders in the Windows build; natively it is a byte of the name.
+// A name that is not ASCII reaches the file system as the same bytes.
+TEST(ConsoleLog, BackslashAndNonAsciiNames) {
+  Sandbox sb;
+  // Wine reads the Linux command line and file names in the locale's
+  // character set.
+  Outcome o = sb.run({"--logic", "run", "--logging", "d\xC3\xA9\\sub\\run.csv", "-n", "0"},
+                     {{"LANG", std::string("C.UTF-8")}});
+  EXPECT_EQ(0, o.code);
+  EXPECT_EQ("", o.err);
+  const std::string log = under_runner() ? sb.cwd() + "/d\xC3\xA9/sub/run.csv"
+                                         : sb.cwd() + "/d\xC3\xA9\\sub\\run.csv";
+  ASSERT_NO_FATAL_FAILURE(expect_log(log, {"sample", "shutdown"}));
+}
+
 TEST(ConsoleLog, LaterLoggingOptionWins) {
   Sandbox sb;
   Outcome o = sb.run({"--logic", "run", "--logging", "a.csv", "--logging=b.csv", "-n", "0"});

@@ -9,22 +9,23 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace cli {
 
-TmpCacheGuard::TmpCacheGuard() {
+SetAside::SetAside(std::string path) : path_(std::move(path)) {
   struct stat st;
-  if (lstat(kTmpCache, &st) == 0 && S_ISREG(st.st_mode)) {
-    saved_ = read_file(kTmpCache);
-    if (!saved_) throw std::runtime_error("cannot read /tmp/quorvel.cache to save it");
-    unlink(kTmpCache);
+  if (lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    saved_ = read_file(path_);
+    if (!saved_) throw std::runtime_error("cannot read " + path_ + " to save it");
+    unlink(path_.c_str());
   }
 }
 
-TmpCacheGuard::~TmpCacheGuard() {
+SetAside::~SetAside() {
   std::error_code ec;
-  std::filesystem::remove_all(kTmpCache, ec);
-  if (saved_) write_file(kTmpCache, *saved_);
+  std::filesystem::remove_all(path_, ec);
+  if (saved_) write_file(path_, *saved_);
 }
 
 std::string strf(const char* format, ...) {

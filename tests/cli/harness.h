@@ -1,6 +1,6 @@
 // The command-line tests' view of the shared runner (program_runner.h),
 // decoy processes (decoy.h) and report text (report_text.h), and what only
-// they need: the guard of Wine's cache file and a text helper.
+// they need: the guard of a shared file and a text helper.
 #pragma once
 
 #include <optional>
@@ -12,17 +12,18 @@
 
 namespace cli {
 
-// Keeps /tmp/quorvel.cache out of the way while it lives: whatever is there
-// (file or nothing) is set aside at construction and put back afterwards.
-// Only runs under Wine touch that file; native runs always get their own HOME.
-class TmpCacheGuard {
+// Keeps a file that runs outside any sandbox share (the cache a run without
+// HOME keeps) out of the way while it lives: whatever is there (file or
+// nothing) is set aside at construction and put back afterwards.
+class SetAside {
  public:
-  TmpCacheGuard();
-  ~TmpCacheGuard();
-  TmpCacheGuard(const TmpCacheGuard&) = delete;
-  TmpCacheGuard& operator=(const TmpCacheGuard&) = delete;
+  explicit SetAside(std::string path);
+  ~SetAside();
+  SetAside(const SetAside&) = delete;
+  SetAside& operator=(const SetAside&) = delete;
 
  private:
+  std::string path_;
   std::optional<std::string> saved_;
 };
 

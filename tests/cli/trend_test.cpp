@@ -1,14 +1,18 @@
 // The trend cache across runs: "--trend" compares each row with the count
 // the previous run stored and then stores this run's counts; "--selftest"
-// stores without comparing. Natively the cache lives below a throw-away
-// HOME; under Wine the program never sees HOME and uses /tmp/quorvel.cache,
-// which the guard sets aside and restores.
+// stores without comparing. Every run keeps its cache below its sandbox's
+// throw-away HOME.
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -62,7 +66,6 @@ void expect_trends_against(const Report& r, const Entries& stored) {
 class TrendCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (under_runner()) guard_.emplace();
     cache_ = sb_.trend_cache();
   }
   void seed(const std::string& content) { write_file(cache_, content); }
@@ -90,7 +93,6 @@ class TrendCache : public ::testing::Test {
     expect_cache_shows(r, stored);
   }
 
-  std::optional<TmpCacheGuard> guard_;
   Sandbox sb_;
   std::string cache_;
 };
@@ -99,9 +101,7 @@ TEST_F(TrendCache, FirstRunIsNewThenEachRowComparesWithTheStoredCount) {
   Report first = run_ok({"--logic", "run", "--trend", "-n", "100000"});
   ASSERT_GE(first.rows.size(), static_cast<size_t>(kIdleProcesses));
   for (const auto& row : first.rows) EXPECT_EQ("new", row.trend) << row.line;
-  if (!under_runner()) {
-    EXPECT_TRUE(std::filesystem::is_directory(sb_.home() + "/.cache/plendor"));
-  }
+  EXPECT_TRUE(std::filesystem::is_directory(sb_.home() + "/.cache/plendor"));
   Entries stored;
   ASSERT_NO_FATAL_FAILURE(expect_cache_shows(first, stored));
 
@@ -174,7 +174,6 @@ TEST_F(TrendCache, SelftestStoresEveryProcessWithoutTrendText) {
 }
 
 TEST_F(TrendCache, DirectoryInPlaceOfCacheFile) {
-  if (under_runner()) GTEST_SKIP() << "needs a HOME-located cache; Wine hides HOME from the program";
   const std::string keep = cache_ + "/keep";
   ASSERT_EQ(0, mkdir((sb_.home() + "/.cache").c_str(), 0700));
   ASSERT_EQ(0, mkdir((sb_.home() + "/.cache/plendor").c_str(), 0700));
@@ -193,6 +192,53 @@ TEST_F(TrendCache, DirectoryInPlaceOfCacheFile) {
 
   EXPECT_TRUE(std::filesystem::is_directory(cache_));
   EXPECT_EQ("untouched\n", read_file(keep));
+}
+
+// Runs racing over the cache each replace it whole: what is left is the
+// complete list of one of them.
+TEST_F(TrendCache, ConcurrentRunsLeaveTheCacheOfOneWholeRun) {
+  constexpr int kRuns = 16;
+  std::vector<std::unique_ptr<RunningProcess>> runs;
+  for (int i = 0; i < kRuns; ++i) runs.push_back(sb_.start({"--logic", "run", "--trend", "-n", "100000"}));
+  std::vector<Entries> reported;
+  for (auto& run : runs) {
+    const Outcome& o = run->finish(std::chrono::seconds(60));
+    ASSERT_EQ(0, o.code) << o.err;
+    EXPECT_EQ("", o.err);
+    reported.push_back(shown(parse_report(o.out)));
+  }
+  Entries stored;
+  ASSERT_NO_FATAL_FAILURE(read_cache(stored));
+  EXPECT_NE(std::find(reported.begin(), reported.end(), stored), reported.end())
+      << "the cache is no run's whole list";
+}
+
+// Without HOME the Windows build keeps the cache in the user's own local
+// application data (Wine's prefix holds it), not in a folder every user and
+// run shares.
+TEST(TrendCacheWithoutHome, WindowsBuildKeepsItInTheUsersLocalData) {
+  if (!under_runner()) GTEST_SKIP() << "natively the place without HOME is /tmp/quorvel.cache";
+  const char* prefix = std::getenv("WINEPREFIX");
+  const passwd* user = getpwuid(getuid());
+  ASSERT_TRUE(prefix && user);
+  const std::string local = std::string(prefix) + "/drive_c/users/" + user->pw_name +
+                            "/AppData/Local/plendor/quorvel.cache";
+  SetAside aside(local);
+  Sandbox sb;
+  Outcome o = sb.run({"--logic", "run", "--selftest", "-n", "0"}, {{"HOME", std::nullopt}});
+  EXPECT_EQ(0, o.code) << o.err;
+  const Report r = parse_report(o.out);
+  ASSERT_TRUE(r.selftest);
+  const auto text = read_file(local);
+  ASSERT_TRUE(text) << "no cache at " << local;
+  EXPECT_EQ(static_cast<size_t>(r.selftest->processes), split_lines(*text).size());
+  EXPECT_FALSE(read_file(sb.trend_cache()));
+
+  // HOME, where it is set, still wins.
+  o = sb.run({"--logic", "run", "--selftest", "-n", "0"});
+  EXPECT_EQ(0, o.code) << o.err;
+  EXPECT_TRUE(read_file(sb.trend_cache()));
+  EXPECT_EQ(text, read_file(local));
 }
 
 }  // namespace

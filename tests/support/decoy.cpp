@@ -24,15 +24,21 @@ Decoy::Decoy(const DecoyConfig& config) {
     if (getppid() != parent) _exit(0);
     for (int fd = 0; fd < open_max; ++fd)
       if (fd != ready[1]) close(fd);
+    // Room for every descriptor first (as far as the hard limit goes); the
+    // soft limit is the decoy's own, or the inherited one, again once they
+    // are open.
+    rlimit rl;
+    getrlimit(RLIMIT_NOFILE, &rl);
+    const rlim_t inherited = rl.rlim_cur;
+    if (rl.rlim_cur != RLIM_INFINITY && static_cast<rlim_t>(config.fds) + 8 > rl.rlim_cur) {
+      rl.rlim_cur = rl.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &rl);
+    }
     for (int i = 0; i < config.fds; ++i)
       if (open("/dev/null", O_RDONLY) < 0) _exit(1);
-    if (config.soft_limit >= 0 || config.hard_limit >= 0) {
-      rlimit rl;
-      getrlimit(RLIMIT_NOFILE, &rl);
-      if (config.soft_limit >= 0) rl.rlim_cur = static_cast<rlim_t>(config.soft_limit);
-      if (config.hard_limit >= 0) rl.rlim_max = static_cast<rlim_t>(config.hard_limit);
-      if (setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(1);
-    }
+    if (config.hard_limit >= 0) rl.rlim_max = static_cast<rlim_t>(config.hard_limit);
+    rl.rlim_cur = config.soft_limit >= 0 ? static_cast<rlim_t>(config.soft_limit) : inherited;
+    if (setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(1);
     prctl(PR_SET_NAME, config.comm.c_str(), 0, 0, 0);
     alarm(300);
     // Closing the last extra descriptor tells the parent the table is final.

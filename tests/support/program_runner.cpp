@@ -58,7 +58,8 @@ std::string resolve_program(const std::string& name) {
 }
 
 RunningProcess::RunningProcess(const std::vector<std::string>& argv,
-                               const std::vector<std::string>& envp, const std::string& cwd) {
+                               const std::vector<std::string>& envp, const std::string& cwd,
+                               const Streams& streams) {
   std::vector<char*> cargv, cenvp;
   for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
   cargv.push_back(nullptr);
@@ -80,6 +81,15 @@ RunningProcess::RunningProcess(const std::vector<std::string>& argv,
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull < 0 || dup2(devnull, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0)
       _exit(125);
+    int target = 1;
+    for (const Stream* s : {&streams.out, &streams.err}) {
+      if (s->kind == Stream::kClosed) close(target);
+      if (s->kind == Stream::kFile) {
+        int fd = open(s->path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || dup2(fd, target) < 0) _exit(125);
+      }
+      ++target;
+    }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(cargv[0], cargv.data(), cenvp.data());
     _exit(127);
@@ -157,11 +167,12 @@ Sandbox::Sandbox() : home_(root_ / "home"), cwd_(root_ / "work") {
 }
 
 std::string Sandbox::trend_cache() const {
-  return under_runner() ? std::string(kTmpCache) : home_ + "/.cache/plendor/quorvel.cache";
+  return home_ + "/.cache/plendor/quorvel.cache";
 }
 
 std::unique_ptr<RunningProcess> Sandbox::start(const std::vector<std::string>& args,
-                                               const std::vector<EnvVar>& env) const {
+                                               const std::vector<EnvVar>& env,
+                                               const Streams& streams) const {
   const char* bin = std::getenv("QUORVEL_BIN");
   if (!bin || !*bin) throw std::runtime_error("QUORVEL_BIN is not set");
   std::vector<std::string> argv;
@@ -194,14 +205,24 @@ std::unique_ptr<RunningProcess> Sandbox::start(const std::vector<std::string>& a
       if (v.name == change.name) v.value = change.value, replaced = true;
     if (!replaced) vars.push_back(change);
   }
+  // Wine keeps HOME from Windows programs but passes the same name in other
+  // letters, which the Windows C runtime finds as HOME: so each run keeps
+  // its trend cache below its own home, as natively.
+  if (under_runner()) {
+    std::optional<std::string> home;
+    for (const auto& v : vars)
+      if (v.name == "HOME") home = v.value;
+    if (home) vars.push_back({"Home", "Z:" + *home});
+  }
   std::vector<std::string> envp;
   for (const auto& v : vars)
     if (v.value) envp.push_back(v.name + "=" + *v.value);
-  return std::make_unique<RunningProcess>(argv, envp, cwd_);
+  return std::make_unique<RunningProcess>(argv, envp, cwd_, streams);
 }
 
-Outcome Sandbox::run(const std::vector<std::string>& args, const std::vector<EnvVar>& env) const {
-  return start(args, env)->finish(kKillAfter);
+Outcome Sandbox::run(const std::vector<std::string>& args, const std::vector<EnvVar>& env,
+                     const Streams& streams) const {
+  return start(args, env, streams)->finish(kKillAfter);
 }
 
 bool under_runner() {

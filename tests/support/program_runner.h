@@ -21,6 +21,17 @@ struct EnvVar {
   std::optional<std::string> value;
 };
 
+// What a started program's standard output or error is: a pipe the runner
+// collects, a file opened for writing (/dev/full among them), or closed.
+struct Stream {
+  enum Kind { kCollected, kFile, kClosed };
+  Kind kind = kCollected;
+  std::string path;  // for kFile
+};
+struct Streams {
+  Stream out, err;
+};
+
 struct Outcome {
   std::string out;
   std::string err;
@@ -36,7 +47,7 @@ class RunningProcess {
  public:
   // argv[0] is a path; throws std::runtime_error when the process cannot start.
   RunningProcess(const std::vector<std::string>& argv, const std::vector<std::string>& envp,
-                 const std::string& cwd);
+                 const std::string& cwd, const Streams& streams = {});
   ~RunningProcess();
   RunningProcess(const RunningProcess&) = delete;
   RunningProcess& operator=(const RunningProcess&) = delete;
@@ -77,20 +88,18 @@ class Sandbox {
   // Runs the program with args to its end; a program still running after a
   // minute is killed. `env` is applied on top of the minimal environment
   // (PATH, HOME=home(), and Wine's and the sanitizers' settings when set).
-  Outcome run(const std::vector<std::string>& args, const std::vector<EnvVar>& env = {}) const;
+  Outcome run(const std::vector<std::string>& args, const std::vector<EnvVar>& env = {},
+              const Streams& streams = {}) const;
   // Starts the program with the same environment as run and returns at once.
   std::unique_ptr<RunningProcess> start(const std::vector<std::string>& args,
-                                        const std::vector<EnvVar>& env = {}) const;
+                                        const std::vector<EnvVar>& env = {},
+                                        const Streams& streams = {}) const;
 
  private:
   TempDir root_;
   std::string home_;
   std::string cwd_;
 };
-
-// The trend cache of every run under a runner: Wine hides HOME from the
-// Windows program.
-constexpr const char* kTmpCache = "/tmp/quorvel.cache";
 
 // True when the program runs through a runner (Wine).
 bool under_runner();

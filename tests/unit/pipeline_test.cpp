@@ -69,12 +69,12 @@ TEST(ProcFiles, FileNrGivesAllocatedAndMax) {
   for (const char* bad : {"", "12 0", "x 0 1"}) EXPECT_FALSE(parse_file_nr(bad, allocated, max)) << bad;
 }
 
-TEST(ProcFiles, CommIsTheFirstLineCutAtNulAnd255Bytes) {
+TEST(ProcFiles, CommIsTheNameBeforeTheLastNewlineCutAtNulAnd255Bytes) {
   struct Case {
     std::string text, comm;
   } cases[] = {{"sshd\n", "sshd"},
                {"no newline", "no newline"},
-               {"two\nlines\n", "two"},
+               {"two\nlines\n", "two\nlines"},  // a line feed the owner put in the name
                {std::string("nul\0after\n", 10), "nul"},
                {std::string(300, 'a'), std::string(255, 'a')},
                {"", ""}};

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,14 @@ std::vector<Proc> rows_of(std::initializer_list<std::pair<int, int>> counts) {
     rows.push_back(p);
   }
   return rows;
+}
+
+size_t names_in(const TempDir& dir) {
+  size_t n = 0;
+  for (auto it = std::filesystem::directory_iterator(dir.path());
+       it != std::filesystem::directory_iterator(); ++it)
+    ++n;
+  return n;
 }
 
 TEST(TrendCachePath, FollowsHome) {
@@ -82,34 +91,48 @@ TEST(TrendCacheWrite, DirectoryInThePlaceOfTheFileIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(cache + "/inside"));
 }
 
-// Without HOME the cache lives in /tmp, where anyone can plant a name first.
-TEST(TrendCacheWrite, PlantedLinkIsNotFollowed) {
+// Without HOME the cache lives in /tmp, where anyone can plant a name first:
+// whatever is planted is replaced by our own file, never written through.
+TEST(TrendCacheWrite, PlantedLinkOrFifoIsReplacedAndTheVictimKept) {
   TempDir dir;
   std::string victim = dir / "victim";
   write_file(victim, "precious\n");
-  std::string cache = dir / "quorvel.cache";
-  std::filesystem::create_symlink(victim, cache);
-  trend_cache_write(cache, rows_of({{1, 1}}));
+  std::string linked = dir / "linked.cache";
+  std::filesystem::create_symlink(victim, linked);
+  std::string fifo = dir / "fifo.cache";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  for (const std::string& cache : {linked, fifo}) {
+    trend_cache_write(cache, rows_of({{1, 1}}));  // returns instead of waiting for a reader
+    EXPECT_EQ(std::filesystem::symlink_status(cache).type(), std::filesystem::file_type::regular)
+        << cache;
+    EXPECT_EQ(read_file(cache), "1 1\n");
+    EXPECT_EQ(trend_cache_load(cache), (TrendHistory{{1, 1}}));
+  }
   EXPECT_EQ(read_file(victim), "precious\n");
-  EXPECT_TRUE(std::filesystem::is_symlink(cache));
+  EXPECT_EQ(names_in(dir), 3u) << "a temporary file was left behind";
 }
 
-TEST(TrendCacheWrite, PlantedFifoDoesNotBlock) {
+// In a sticky directory such as /tmp another user's file at the name stays
+// theirs: the run that is not root cannot replace it and leaves nothing.
+TEST(TrendCacheWrite, FileOfAnotherUserInAStickyDirectoryIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
   TempDir dir;
-  std::string cache = dir / "quorvel.cache";
-  ASSERT_EQ(mkfifo(cache.c_str(), 0666), 0);
-  trend_cache_write(cache, rows_of({{1, 1}}));  // returns instead of waiting for a reader
-  EXPECT_EQ(std::filesystem::status(cache).type(), std::filesystem::file_type::fifo);
-}
-
-TEST(TrendCacheWrite, FileOfAnotherUserIsNotTruncated) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
-  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
   std::string cache = dir / "quorvel.cache";
   write_file(cache, "theirs\n");
   ASSERT_EQ(chown(cache.c_str(), 65534, 65534), 0);
-  trend_cache_write(cache, rows_of({{1, 1}}));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65533) != 0 || setuid(65533) != 0) _exit(3);
+    trend_cache_write(cache, rows_of({{1, 1}}));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(read_file(cache), "theirs\n");
+  EXPECT_EQ(names_in(dir), 1u) << "a temporary file was left behind";
 }
 
 }  // namespace

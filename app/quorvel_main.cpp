@@ -1,0 +1,56 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "quorvel_main.h"
+#include "process_setup.h"
+#include "quorvel.h"
+#include "scan_options.h"
+#include "std_output.h"
+#include "themes.h"
+#include "window.h"
+
+namespace {
+
+const PvApp kQuorvel = {
+    "quorvel",
+    QUORVEL_VERSION,
+    "app options: --logic --selftest --top --trend (common options come first; --logic ... is "
+    "verbatim)",
+    {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend=",
+     "--format", "--format=", "--textfile", "--textfile="},
+    {"allocated_fds"},
+    kScanOutputHelp,
+};
+
+// `rest` begins with "--logic"; the command follows it.
+int logic_command(const std::vector<std::string>& rest, const char* proc_root) {
+  const std::string command = rest.size() > 1 ? rest[1] : "";
+  if (command == "mock") return print_result(mock_result());
+  if (command == "selftest") return print_result(logic_run_at({"--selftest"}, proc_root));
+  if (command == "run")
+    return print_result(
+        logic_run_at(std::vector<std::string>(rest.begin() + 2, rest.end()), proc_root));
+  Result unknown;
+  unknown.err.push_back("quorvel: unknown logic command");
+  unknown.code = 2;
+  return print_result(unknown);
+}
+
+}  // namespace
+
+int quorvel_main(int argc, char** argv, const char* proc_root) {
+  prepare_process(argc, argv);
+  g_opts = PvOptions{};
+  const PvParseResult parsed = pv_options_parse(argc, argv, kQuorvel, g_opts);
+  if (parsed.outcome != PvParseResult::kGoOn)
+    return pv_print("quorvel", parsed.out, parsed.err,
+                    parsed.outcome == PvParseResult::kDone ? 0 : 2);
+  g_theme = g_opts.theme;
+
+  const std::vector<std::string>& rest = g_opts.rest;
+  if (!rest.empty() && rest[0] == "--logic") return logic_command(rest, proc_root);
+  if (rest.empty() && std::getenv("DISPLAY")) return run_window();
+  return print_result(logic_run_at(rest, proc_root));
+}

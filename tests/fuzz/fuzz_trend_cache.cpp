@@ -1,0 +1,34 @@
+// The trend cache's text: any bytes give a history, and every entry is a
+// line's leading "PID COUNT" with the first line of a pid winning.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "trend_cache.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const TrendHistory history = parse_trend_cache(text);
+  // Every line yields at most one entry.
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  if (history.size() > lines + 1) abort();
+  // What the program writes back reads as the same history.
+  std::vector<Proc> rows;
+  for (const auto& [pid, count] : history) {
+    Proc p;
+    p.pid = pid;
+    p.fds = static_cast<int>(count);
+    if (p.fds == count) rows.push_back(p);
+  }
+  static const std::string cache = fuzz_workdir() + "/quorvel.cache";
+  trend_cache_write(cache, rows);
+  const TrendHistory back = trend_cache_load(cache);
+  if (back.size() != rows.size()) abort();
+  for (const Proc& p : rows)
+    if (back.at(p.pid) != p.fds) abort();
+  return 0;
+}
