@@ -114,7 +114,6 @@ bool on_ci() {
 class Formats : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (under_runner()) guard_.emplace();  // runs with --trend write Wine's shared cache
     for (const Known& k : known_) decoys_.push_back(std::make_unique<Decoy>(k.config));
   }
   int pid(size_t i) const { return decoys_[i]->pid(); }
@@ -142,7 +141,6 @@ class Formats : public ::testing::Test {
     return lines;
   }
 
-  std::optional<TmpCacheGuard> guard_;
   const std::vector<Known> known_ = known_processes();
   std::vector<std::unique_ptr<Decoy>> decoys_;
   Sandbox sb_;
