@@ -31,34 +31,31 @@ int count_entries(int fd_dir) {
   return n;
 }
 
-// Since Linux 6.2 the size of an opened /proc/PID/fd is its number of open
-// descriptors, so one fstat replaces reading every entry.
-int fd_count(int table, int pid, bool sizes_are_counts) {
+// Since Linux 6.2 the size the kernel reports for /proc/PID/fd is its number
+// of open descriptors, to any user and without opening it, so one fstatat
+// replaces reading every entry. A size of 0 is no answer (older kernels,
+// other file systems, a process without descriptors): then the entries are
+// counted, which needs the right to read the directory.
+int fd_count(int table, Proc& row, bool sizes_are_counts) {
   char rel[32];
-  std::snprintf(rel, sizeof rel, "%d/fd", pid);
+  std::snprintf(rel, sizeof rel, "%d/fd", row.pid);
+  struct stat st;
+  if (fstatat(table, rel, &st, 0) != 0) return errno == ENOENT || errno == ESRCH ? kGone : kUnreadable;
+  row.uid = static_cast<int>(st.st_uid);
+  if (sizes_are_counts && st.st_size > 0) return static_cast<int>(st.st_size);
   int fd_dir = openat(table, rel, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_dir < 0) return errno == ENOENT || errno == ESRCH ? kGone : kUnreadable;
-  struct stat st;
-  if (sizes_are_counts && fstat(fd_dir, &st) == 0) {
-    close(fd_dir);
-    return static_cast<int>(st.st_size);
-  }
   return count_entries(fd_dir);
 }
 
 // Only the process file system counts: an ordinary directory reports its
 // block size. Older kernels report 0 for every process, so ask once about
-// our own descriptors, of which the probe itself is one: a size of 0 is then
-// believed for kernel threads and other processes without descriptors.
+// our own descriptors, of which the open table is one.
 bool sizes_are_counts(int table) {
   struct statfs fs;
   if (fstatfs(table, &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC) return false;
-  int self = openat(table, "self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (self < 0) return false;
   struct stat st;
-  bool counts = fstat(self, &st) == 0 && st.st_size > 0;
-  close(self);
-  return counts;
+  return fstatat(table, "self/fd", &st, 0) == 0 && st.st_size > 0;
 }
 
 // At most `limit` bytes of the file `name` in the directory `dir`; false
@@ -92,7 +89,7 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   while (dirent* e = readdir(dir)) {
     Proc row;
     if (!parse_pid(e->d_name, row.pid)) continue;
-    row.fds = fd_count(table, row.pid, counts);
+    row.fds = fd_count(table, row, counts);
     if (row.fds >= 0)
       scan.rows.push_back(row);
     else if (row.fds == kUnreadable)
@@ -105,15 +102,23 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   return true;
 }
 
+namespace {
+
 // Both files come through one directory descriptor, so they belong to the
 // same process even if its id is reused meanwhile.
-void read_proc_details(const char* root, Proc& row) {
+void read_files(const char* root, Proc& row, bool limits) {
   char path[1100];
   std::snprintf(path, sizeof path, "%s/%d", root, row.pid);
   int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   std::string text;
   if (read_in(dir, "comm", kCommBytes, text)) parse_comm(text, row);
-  if (read_in(dir, "limits", kLimitsBytes, text)) parse_limits(text, row);
+  if (limits && read_in(dir, "limits", kLimitsBytes, text)) parse_limits(text, row);
   close(dir);
 }
+
+}  // namespace
+
+void read_proc_comm(const char* root, Proc& row) { read_files(root, row, false); }
+
+void read_proc_details(const char* root, Proc& row) { read_files(root, row, true); }
