@@ -47,9 +47,9 @@ void parse_limits(const std::string& text, Proc& row) {
   }
 }
 
-bool parse_file_nr(const std::string& text, long& allocated, long& max) {
-  long a = 0, unused = 0, m = 0;
-  if (std::sscanf(text.c_str(), "%ld %ld %ld", &a, &unused, &m) != 3) return false;
+bool parse_file_nr(const std::string& text, long long& allocated, long long& max) {
+  long long a = 0, unused = 0, m = 0;
+  if (std::sscanf(text.c_str(), "%lld %lld %lld", &a, &unused, &m) != 3) return false;
   allocated = a;
   max = m;
   return true;

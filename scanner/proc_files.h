@@ -19,7 +19,7 @@ void parse_limits(const std::string& text, Proc& row);
 // The first and third numbers of "/proc/sys/fs/file-nr": allocated file
 // handles and the system's maximum. False (both left alone) when the text
 // does not begin with three numbers.
-bool parse_file_nr(const std::string& text, long& allocated, long& max);
+bool parse_file_nr(const std::string& text, long long& allocated, long long& max);
 
 // A process id: the whole name is decimal digits and the value fits an int
 // above 0. Anything else in a process table ("self", "12x") is no process.

@@ -15,8 +15,9 @@
 struct Scan {
   std::vector<Proc> rows;
   int unreadable = 0;  // processes still there whose count could not be read; in no row
-  long files_allocated = -1;  // "sys/fs/file-nr" of the table: allocated handles; -1 unreadable
-  long files_max = -1;  // and the system's maximum; -1 unreadable
+  // 64 bits on every platform: the maximum is 2^63-1 on a 64-bit kernel.
+  long long files_allocated = -1;  // "sys/fs/file-nr" of the table: allocated handles; -1 unreadable
+  long long files_max = -1;  // and the system's maximum; -1 unreadable
   std::string time;  // when the run began the scan, UTC "%Y-%m-%dT%H:%M:%SZ"
   double duration = 0;  // seconds the scan and the shown rows' details took
   std::vector<RowKinds> kinds;  // with "--types": of each shown row, in order

@@ -40,7 +40,7 @@ void put_kinds(const Scan& scan, int i, Json& row) {
   row["types"] = std::move(types);
 }
 
-Json count_value(long count) { return count >= 0 ? Json(count) : Json(nullptr); }
+Json count_value(long long count) { return count >= 0 ? Json(count) : Json(nullptr); }
 
 // Names are valid UTF-8 by now; "replace" also keeps dump from throwing.
 std::string line(const Json& value) {

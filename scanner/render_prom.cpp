@@ -47,9 +47,9 @@ void per_process(std::string& out, const std::vector<std::string>& labels, const
 }
 
 // A total of the scan; a negative value is unknown and gives no sample.
-void total(std::string& out, const char* name, const char* help, long value) {
+void total(std::string& out, const char* name, const char* help, long long value) {
   describe(out, name, help);
-  if (value >= 0) out += fmt("%s %ld\n", name, value);
+  if (value >= 0) out += fmt("%s %lld\n", name, value);
 }
 
 }  // namespace

@@ -248,6 +248,35 @@ const std::vector<Case> kCases = {
     {"common_option_among_app_args", V{"-n", "3", "--theme", "nord"}, kNoEnv, table(3), none(), 0},
     {"common_verbose_not_scanner", V{"--verbose", "-n", "0"}, kNoEnv, header_only(), none(), 0},
 
+    // Output formats: "table" is the table; every bad value or missing file
+    // is one line, exit 2, nothing on standard output and no file written.
+    {"format_table", V{"--format", "table", "-n", "2"}, kNoEnv, table(2), none(), 0},
+    {"format_table_eq_after_logic", V{"--logic", "run", "--format=table", "-n", "3"}, kNoEnv,
+     table(3), none(), 0},
+    {"format_unknown", V{"--format", "xml"}, kNoEnv, none(),
+     is(scanner_error("error: unknown format 'xml' (want table, json, ndjson or prom)")), 2},
+    {"format_is_case_sensitive", V{"--logic", "run", "--format=JSON"}, kNoEnv, none(),
+     is(scanner_error("error: unknown format 'JSON' (want table, json, ndjson or prom)")), 2},
+    {"format_eq_empty", V{"--format=", "json"}, kNoEnv, none(),
+     is(scanner_error("error: unknown format '' (want table, json, ndjson or prom)")), 2},
+    {"format_takes_dash_word", V{"--logic", "run", "--format", "-n", "2"}, kNoEnv, none(),
+     is(scanner_error("error: unknown format '-n' (want table, json, ndjson or prom)")), 2},
+    {"format_missing", V{"-n", "2", "--format"}, kNoEnv, none(),
+     is(scanner_error("error: --format needs a value (table, json, ndjson or prom)")), 2},
+    {"format_bad_after_good", V{"--format", "json", "--format", "yaml"}, kNoEnv, none(),
+     is(scanner_error("error: unknown format 'yaml' (want table, json, ndjson or prom)")), 2},
+    {"format_prefix_only", V{"--formats", "json"}, kNoEnv, none(),
+     is(usage_error("unknown option --formats")), 2},
+    {"textfile_missing", V{"--logic", "run", "--textfile"}, kNoEnv, none(),
+     is(scanner_error("error: --textfile needs a file")), 2},
+    {"textfile_empty", V{"--textfile="}, kNoEnv, none(), is(scanner_error("error: --textfile needs a file")), 2},
+    {"textfile_no_directory", V{"--textfile", "no/such/dir/q.prom"}, kNoEnv, none(),
+     is(scanner_error("error: cannot write no/such/dir/q.prom: No such file or directory")), 2},
+    {"textfile_with_json", V{"--format", "json", "--textfile", "q.prom"}, kNoEnv, none(),
+     is(scanner_error("error: --textfile writes prom text; it cannot go with another --format")), 2},
+    {"textfile_after_table", V{"--logic", "run", "--textfile=q.prom", "--format=table"}, kNoEnv, none(),
+     is(scanner_error("error: --textfile writes prom text; it cannot go with another --format")), 2},
+
     // Window or console: no application arguments and DISPLAY set, even to
     // nothing, means the window, which cannot open here.
     {"display_empty", V{}, env1("DISPLAY", ""), none(), is(kNoDisplay), 1, Build::kWindow},

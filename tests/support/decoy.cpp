@@ -26,10 +26,11 @@ Decoy::Decoy(const DecoyConfig& config) {
       if (fd != ready[1]) close(fd);
     for (int i = 0; i < config.fds; ++i)
       if (open("/dev/null", O_RDONLY) < 0) _exit(1);
-    if (config.soft_limit >= 0) {
+    if (config.soft_limit >= 0 || config.hard_limit >= 0) {
       rlimit rl;
       getrlimit(RLIMIT_NOFILE, &rl);
-      rl.rlim_cur = static_cast<rlim_t>(config.soft_limit);
+      if (config.soft_limit >= 0) rl.rlim_cur = static_cast<rlim_t>(config.soft_limit);
+      if (config.hard_limit >= 0) rl.rlim_max = static_cast<rlim_t>(config.hard_limit);
       if (setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(1);
     }
     prctl(PR_SET_NAME, config.comm.c_str(), 0, 0, 0);
@@ -58,6 +59,13 @@ long decoy_soft_limit(const DecoyConfig& config) {
   rlimit rl;
   getrlimit(RLIMIT_NOFILE, &rl);
   return static_cast<long>(rl.rlim_cur);
+}
+
+long decoy_hard_limit(const DecoyConfig& config) {
+  if (config.hard_limit >= 0) return config.hard_limit;
+  rlimit rl;
+  getrlimit(RLIMIT_NOFILE, &rl);
+  return static_cast<long>(rl.rlim_max);
 }
 
 Decoy::~Decoy() {

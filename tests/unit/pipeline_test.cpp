@@ -62,10 +62,10 @@ TEST(ProcFiles, LimitsOfMaxOpenFiles) {
 }
 
 TEST(ProcFiles, FileNrGivesAllocatedAndMax) {
-  long allocated = -1, max = -1;
+  long long allocated = -1, max = -1;
   EXPECT_TRUE(parse_file_nr("2848\t0\t9223372036854775807\n", allocated, max));
   EXPECT_EQ(allocated, 2848);
-  EXPECT_EQ(max, 9223372036854775807L);
+  EXPECT_EQ(max, 9223372036854775807LL);
   for (const char* bad : {"", "12 0", "x 0 1"}) EXPECT_FALSE(parse_file_nr(bad, allocated, max)) << bad;
 }
 

@@ -1,0 +1,385 @@
+// The reports for scripts and monitoring, read back by the tools that
+// consume them: a JSON parser, promtool and the node exporter's textfile
+// collector. Decoys with chosen names, counts and limits give rows whose
+// every value is known.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace cli {
+namespace {
+
+using nlohmann::json;
+
+struct Known {
+  DecoyConfig config;
+  std::string text;   // the name as Unicode text
+  std::string label;  // the name as a quoted Prometheus label value holds it
+  json percent;
+  bool warning;
+};
+
+// An escape byte, a double quote, a backslash and a byte that is no UTF-8.
+const Known kHostile{{"fmt\x1b\"\\\xffq", 7, 50, 60},
+                     "fmt\x1b\"\\\xEF\xBF\xBDq",
+                     "fmt\x1b\\\"\\\\\xEF\xBF\xBDq",
+                     14,
+                     false};
+
+std::vector<Known> known_processes() {
+  return {kHostile,
+          {{"fmt-warn", 9, 10, 20}, "fmt-warn", "fmt-warn", 90, true},
+          {{"fmt-nolimit", 3, 0, 0}, "fmt-nolimit", "fmt-nolimit", nullptr, false}};
+}
+
+json limit_or_null(long limit) { return limit > 0 ? json(limit) : json(nullptr); }
+
+// Each field the row of `k`'s process (`pid`) must carry.
+void expect_row(const json& row, const Known& k, int pid) {
+  EXPECT_EQ(json(pid), row["pid"]);
+  EXPECT_EQ(json(k.text), row["comm"]);
+  EXPECT_EQ(json(k.config.fds), row["fds"]);
+  EXPECT_EQ(limit_or_null(k.config.soft_limit), row["soft_limit"]);
+  EXPECT_EQ(limit_or_null(k.config.hard_limit), row["hard_limit"]);
+  EXPECT_EQ(k.percent, row["percent"]);
+  EXPECT_EQ(json(k.warning), row["warning"]);
+}
+
+const json* row_of(const std::vector<json>& rows, int pid) {
+  for (const json& row : rows)
+    if (row.value("pid", 0) == pid) return &row;
+  return nullptr;
+}
+
+// A path to `name` when it is installed; CI installs every tool, so there a
+// missing one fails the test instead of skipping it.
+std::optional<std::string> tool(const char* name) {
+  std::string path = resolve_program(name);
+  if (access(path.c_str(), X_OK) == 0) return path;
+  return std::nullopt;
+}
+
+bool on_ci() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+#define REQUIRE_TOOL(var, name, package)                                              \
+  const std::optional<std::string> var = tool(name);                                  \
+  if (!var) {                                                                         \
+    ASSERT_FALSE(on_ci()) << name " is missing; CI installs the package " package;    \
+    GTEST_SKIP() << name " is not installed (Debian package " package ")";            \
+  }
+
+class Formats : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (under_runner()) guard_.emplace();  // runs with --trend write Wine's shared cache
+    for (const Known& k : known_) decoys_.push_back(std::make_unique<Decoy>(k.config));
+  }
+  int pid(size_t i) const { return decoys_[i]->pid(); }
+  Outcome run_ok(const std::vector<std::string>& args) const {
+    Outcome o = sb_.run(args);
+    EXPECT_EQ(0, o.code);
+    EXPECT_EQ("", o.err);
+    return o;
+  }
+  // The sample lines of the known processes, their labels in our order
+  // (pid first) or in name order (comm first).
+  std::vector<std::string> prom_samples(bool comm_first) const {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < known_.size(); ++i) {
+      const Known& k = known_[i];
+      const std::string p = "pid=\"" + std::to_string(pid(i)) + "\"";
+      const std::string c = "comm=\"" + k.label + "\"";
+      const std::string labels = "{" + (comm_first ? c + "," + p : p + "," + c) + "} ";
+      lines.push_back("quorvel_open_fds" + labels + std::to_string(k.config.fds));
+      if (k.config.soft_limit > 0)
+        lines.push_back("quorvel_max_fds" + labels + std::to_string(k.config.soft_limit));
+      if (k.config.hard_limit > 0)
+        lines.push_back("quorvel_max_fds_hard" + labels + std::to_string(k.config.hard_limit));
+    }
+    return lines;
+  }
+
+  std::optional<TmpCacheGuard> guard_;
+  const std::vector<Known> known_ = known_processes();
+  std::vector<std::unique_ptr<Decoy>> decoys_;
+  Sandbox sb_;
+};
+
+bool has_line(const std::string& text, const std::string& line) {
+  for (const std::string& l : split_lines(text))
+    if (l == line) return true;
+  return false;
+}
+
+TEST_F(Formats, JsonAndNdjsonCarryEachProcessExactly) {
+  const Outcome doc_run = run_ok({"--format", "json", "-n", "100000"});
+  ASSERT_FALSE(doc_run.out.empty());
+  EXPECT_EQ(doc_run.out.find('\n'), doc_run.out.size() - 1) << "one line, ended by a newline";
+  const json doc = json::parse(doc_run.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << doc_run.out;
+
+  const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
+  EXPECT_EQ(json(1), doc["schema"]);
+  EXPECT_TRUE(std::regex_match(doc.value("time", std::string()), utc)) << doc["time"];
+  ASSERT_TRUE(doc["rows"].is_array());
+  const std::vector<json> rows = doc["rows"];
+  EXPECT_EQ(json(rows.size()), doc["processes"]) << "every counted process has a row";
+  EXPECT_TRUE(doc["unreadable"].is_number_unsigned());
+  EXPECT_TRUE(doc["files_allocated"].is_number_unsigned());
+  EXPECT_TRUE(doc["files_max"].is_number_unsigned());
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const long before = rows[i - 1]["fds"], after = rows[i]["fds"];
+    EXPECT_TRUE(before > after || (before == after && rows[i - 1]["pid"] < rows[i]["pid"]))
+        << "rank order broken at row " << i;
+  }
+  for (size_t i = 0; i < known_.size(); ++i) {
+    const json* row = row_of(rows, pid(i));
+    ASSERT_TRUE(row) << "no row for " << known_[i].text;
+    expect_row(*row, known_[i], pid(i));
+    EXPECT_FALSE(row->contains("previous")) << "only --trend adds it";
+  }
+
+  const Outcome lines_run = run_ok({"--logic", "run", "--format=ndjson", "-n", "100000", "--trend"});
+  std::vector<json> line_rows;
+  for (const std::string& line : split_lines(lines_run.out)) {
+    json row = json::parse(line, nullptr, false);
+    ASSERT_TRUE(row.is_object()) << line;
+    EXPECT_TRUE(std::regex_match(row.value("time", std::string()), utc)) << line;
+    EXPECT_EQ(json(nullptr), row["previous"]) << "a first run knows no previous count";
+    line_rows.push_back(row);
+  }
+  EXPECT_EQ('\n', lines_run.out.back());
+  for (size_t i = 0; i < known_.size(); ++i) {
+    const json* row = row_of(line_rows, pid(i));
+    ASSERT_TRUE(row) << "no line for " << known_[i].text;
+    expect_row(*row, known_[i], pid(i));
+  }
+
+  // The next run with --trend knows the counts of the last.
+  const Outcome again = run_ok({"--format", "json", "-n", "100000", "--trend"});
+  const std::vector<json> rows2 = json::parse(again.out, nullptr, false).value("rows", json::array());
+  const json* row = row_of(rows2, pid(0));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(json(kHostile.config.fds), (*row)["previous"]);
+}
+
+TEST_F(Formats, PromSamplesPassPromtool) {
+  const Outcome o = run_ok({"--format", "prom", "-n", "100000"});
+  for (const std::string& sample : prom_samples(false)) EXPECT_TRUE(has_line(o.out, sample)) << sample;
+  EXPECT_FALSE(has_line(o.out, "quorvel_max_fds{pid=\"" + std::to_string(pid(2)) +
+                                   "\",comm=\"fmt-nolimit\"} 0"))
+      << "no sample where there is no limit";
+  for (const char* total : {"quorvel_files_allocated ", "quorvel_files_max ", "quorvel_processes_scanned ",
+                            "quorvel_processes_unreadable ", "quorvel_scan_duration_seconds "})
+    EXPECT_NE(std::string::npos, o.out.find(std::string("\n") + total)) << total;
+
+  REQUIRE_TOOL(promtool, "promtool", "prometheus");
+  TempDir dir;
+  write_file(dir / "scan.prom", o.out);
+  const std::string command = *promtool + " check metrics < " + (dir / "scan.prom") + " 2>&1";
+  std::FILE* p = popen(command.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string report;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) report.append(buf, n);
+  EXPECT_EQ(0, pclose(p)) << report;
+  EXPECT_EQ("", report);
+}
+
+// A free loopback port: the kernel's choice for a socket closed again.
+int free_port() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  close(s);
+  return port;
+}
+
+// The body of GET `path` from 127.0.0.1:`port`; empty when nothing answers.
+std::string http_get(int port, const std::string& path) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  timeval two_seconds{2, 0};
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &two_seconds, sizeof two_seconds);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    if (write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+      char buf[65536];
+      for (ssize_t n; (n = read(s, buf, sizeof buf)) > 0;) reply.append(buf, static_cast<size_t>(n));
+    }
+  }
+  close(s);
+  const size_t body = reply.find("\r\n\r\n");
+  return body == std::string::npos ? "" : reply.substr(body + 4);
+}
+
+TEST_F(Formats, NodeExporterServesTheTextfile) {
+  REQUIRE_TOOL(exporter, "prometheus-node-exporter", "prometheus-node-exporter");
+  TempDir dir;
+  const std::string path = dir / "quorvel.prom";
+  const Outcome o = run_ok({"--textfile", path, "-n", "100000"});
+  EXPECT_EQ("", o.out);
+  struct stat st;
+  ASSERT_EQ(0, stat(path.c_str(), &st));
+  EXPECT_EQ(0644u, st.st_mode & 07777);
+
+  const int port = free_port();
+  ASSERT_NE(0, port);
+  RunningProcess node({*exporter, "--collector.disable-defaults", "--collector.textfile",
+                       "--collector.textfile.directory=" + dir.path(),
+                       "--web.listen-address=127.0.0.1:" + std::to_string(port)},
+                      {"PATH=/usr/bin:/bin"}, dir.path());
+  std::string metrics;
+  node.collect_until(
+      [&] {
+        metrics = http_get(port, "/metrics");
+        return metrics.find("node_textfile_scrape_error") != std::string::npos;
+      },
+      std::chrono::seconds(20));
+  ASSERT_TRUE(has_line(metrics, "node_textfile_scrape_error 0")) << node.outcome().err << metrics;
+  // The exporter writes the labels in name order.
+  for (const std::string& sample : prom_samples(true)) EXPECT_TRUE(has_line(metrics, sample)) << sample;
+}
+
+// Every whole report ends with the scan's duration; a reader that catches
+// the file half-written sees less.
+bool whole_report(const std::string& text) {
+  static const std::regex last(R"([\s\S]*\nquorvel_scan_duration_seconds [0-9.]+\n)");
+  return text.compare(0, 7, "# HELP ") == 0 && std::regex_match(text, last);
+}
+
+TEST_F(Formats, TextfileIsReplacedWholeOrNotAtAll) {
+  TempDir dir;
+  const std::string path = dir / "quorvel.prom";
+  run_ok({"--textfile", path, "-n", "100"});
+
+  std::atomic<bool> stop{false};
+  int reads = 0, torn = 0;
+  std::string first_torn;
+  std::thread reader([&] {
+    while (!stop) {
+      const std::optional<std::string> text = read_file(path);
+      ++reads;
+      if (!text || !whole_report(*text)) {
+        if (torn++ == 0) first_torn = text ? *text : "(no file)";
+      }
+    }
+  });
+  for (int i = 0; i < 60; ++i) {
+    const Outcome o = sb_.run({"--logic", "run", "--textfile=" + path, "-n", "100"});
+    EXPECT_EQ(0, o.code) << o.err;
+    if (o.code != 0) break;
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(0, torn) << "of " << reads << " reads; first:\n" << first_torn;
+  EXPECT_GT(reads, 60);
+
+  // A name that cannot take the file: one line, exit 2, nothing left behind.
+  const std::string blocked = dir / "blocked.prom";
+  std::filesystem::create_directory(blocked);
+  write_file(blocked + "/inside", "kept");
+  const Outcome bad = sb_.run({"--textfile", blocked});
+  EXPECT_EQ(2, bad.code);
+  EXPECT_EQ("", bad.out);
+  EXPECT_EQ(0u, bad.err.rfind("quorvel: error: cannot write " + blocked + ": ", 0)) << bad.err;
+  EXPECT_EQ(1u, split_lines(bad.err).size()) << bad.err;
+  EXPECT_EQ("kept", read_file(blocked + "/inside").value_or(""));
+
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"blocked.prom", "quorvel.prom"}), names) << "no temporary left";
+}
+
+// The service and timer pair in the tree: systemd finds nothing to say
+// about them, and the service's command writes the textfile.
+TEST(SystemdPair, VerifiesAndItsCommandWritesTheTextfile) {
+  if (under_runner()) GTEST_SKIP() << "the units run the Linux program";
+  const std::optional<std::string> analyze = tool("systemd-analyze");
+  if (!analyze) GTEST_SKIP() << "systemd-analyze is not installed (no systemd here)";
+  const std::string dist = QUORVEL_DIST_DIR "/systemd/";
+  const std::string service = read_file(dist + "quorvel-textfile.service").value_or("");
+  const std::string timer = read_file(dist + "quorvel-textfile.timer").value_or("");
+  ASSERT_NE("", service);
+  ASSERT_NE("", timer);
+  EXPECT_NE(std::string::npos, timer.find("\nOnUnitActiveSec=30s\n"));
+
+  // The command, with our program in place of the installed one and a
+  // folder of ours in place of the node exporter's.
+  const std::string program = "/usr/bin/quorvel";
+  const std::string exporter_dir = "/var/lib/prometheus/node-exporter";
+  std::vector<std::string> command;
+  for (const std::string& line : split_lines(service)) {
+    if (line.rfind("ExecStart=", 0) != 0) continue;
+    std::istringstream words(line.substr(10));
+    for (std::string w; words >> w;) command.push_back(w);
+  }
+  ASSERT_FALSE(command.empty()) << "no ExecStart";
+  ASSERT_EQ(program, command[0]);
+
+  TempDir dir;
+  std::string local = service;
+  local.replace(local.find(program), program.size(), std::getenv("QUORVEL_BIN"));
+  write_file(dir / "quorvel-textfile.service", local);
+  write_file(dir / "quorvel-textfile.timer", timer);
+  const std::string verify = *analyze + " verify " + (dir / "quorvel-textfile.service") + " " +
+                             (dir / "quorvel-textfile.timer") + " 2>&1";
+  std::FILE* p = popen(verify.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string said;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) said.append(buf, n);
+  EXPECT_EQ(0, pclose(p)) << said;
+  EXPECT_EQ("", said);
+
+  std::vector<std::string> args(command.begin() + 1, command.end());
+  for (std::string& a : args)
+    if (a.rfind(exporter_dir + "/", 0) == 0) a = dir.path() + a.substr(exporter_dir.size());
+  Sandbox sb;
+  const Outcome o = sb.run(args);
+  EXPECT_EQ(0, o.code) << o.err;
+  EXPECT_EQ("", o.out + o.err);
+  const std::string text = read_file(dir / "quorvel.prom").value_or("");
+  EXPECT_EQ(0u, text.rfind("# HELP quorvel_open_fds ", 0)) << text;
+}
+
+}  // namespace
+}  // namespace cli
