@@ -46,8 +46,8 @@ Result check_result(const Scan& scan, const LeakOptions& o) {
     const double system = 100.0 * static_cast<double>(scan.files_allocated) / static_cast<double>(scan.files_max);
     const Status of_system = judge(system, o);
     if (of_system > status) status = of_system;
-    text += fmt("; system at %ld of %ld file handles", scan.files_allocated, scan.files_max);
-    perf += fmt(" files=%ld;;;0;%ld", scan.files_allocated, scan.files_max);
+    text += fmt("; system at %lld of %lld file handles", scan.files_allocated, scan.files_max);
+    perf += fmt(" files=%lld;;;0;%lld", scan.files_allocated, scan.files_max);
   }
   return verdict(status, text + " | " + perf);
 }

@@ -30,6 +30,7 @@ const char* fd_kind(const std::string& target) {
       {"anon_inode:[timerfd]", "timerfd"},
       {"anon_inode:[signalfd]", "signalfd"},
       {"anon_inode:[pidfd]", "pidfd"},
+      {"pidfd:", "pidfd"},  // kernels whose pidfds live in their own file system
       {"anon_inode:", "anon"},
       {"/memfd:", "memfd"},
   };

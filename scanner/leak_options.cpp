@@ -122,9 +122,7 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
     o.users = split_commas(value);
   } else if (name == "-c") {
     std::regex re;
-    std::string why;
-    if (!compile_comm_pattern(value, re, why))
-      return fail(r, fmt("invalid expression '%s' for -c: %s", v, why.c_str()));
+    if (!compile_comm_pattern(value, re)) return fail(r, fmt("invalid expression '%s' for -c", v));
     o.comm_pattern = value;
     o.comm_given = true;
   } else if (name == "--sort") {
@@ -139,10 +137,9 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
       return fail(r, fmt("invalid --count '%s' (want a whole number > 0)", v));
   } else if (name == "--group-by") {
     if (!group_key(value, o.group_by)) return fail(r, fmt("unknown group key '%s' (want user, comm or cgroup)", v));
-  } else if (name == "--warn") {
-    threshold(name, value, o.warn, o);
   } else {
-    threshold(name, value, o.crit, o);
+    threshold(name, value, name == "--warn" ? o.warn : o.crit, o);
+    o.thresholds_given = true;
   }
   return true;
 }
@@ -203,7 +200,7 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
       conflict(r, grouped, "--group-by", o.types, "--types"))
     return false;
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
-  if (!o.check && !o.threshold_error.empty()) return fail(r, o.threshold_error);
+  if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
   if (o.check && o.threshold_error.empty() && o.warn > o.crit)
     o.threshold_error = fmt("--warn %g is above --crit %g", o.warn, o.crit);
   if (const char* part = refused_part(o))

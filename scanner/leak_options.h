@@ -25,6 +25,7 @@ struct LeakOptions {
   GroupKey group_by = GroupKey::kNone;
   bool check = false;  // one monitoring-plugin line instead of a table
   double warn = 80, crit = 95;  // per cent of a soft limit
+  bool thresholds_given = false;  // "--warn" or "--crit" was on the command line
   std::string threshold_error;  // why "--warn"/"--crit" cannot be used; empty: fine
 };
 

@@ -4,14 +4,13 @@
 
 #include "proc_table.h"
 
-bool compile_comm_pattern(const std::string& pattern, std::regex& re, std::string& error) {
-  // std::regex reports a bad pattern only by throwing; the reason is
-  // turned into a value here, at the one place that compiles patterns.
+bool compile_comm_pattern(const std::string& pattern, std::regex& re) {
+  // std::regex reports a bad pattern only by throwing; that is turned into
+  // a value here, at the one place that compiles patterns.
   try {
     re.assign(pattern, std::regex::extended | std::regex::nosubs);
     return true;
-  } catch (const std::regex_error& e) {
-    error = e.what();
+  } catch (const std::regex_error&) {
     return false;
   }
 }
@@ -28,8 +27,7 @@ bool comm_selected(const std::regex& re, const char* comm) { return std::regex_s
 
 void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>& rows) {
   std::regex re;
-  std::string error;
-  const bool by_name = o.comm_given && compile_comm_pattern(o.comm_pattern, re, error);
+  const bool by_name = o.comm_given && compile_comm_pattern(o.comm_pattern, re);
   size_t kept = 0;
   for (Proc& p : rows) {
     if (!pid_selected(o, p.pid) || !owner_selected(o, p.uid)) continue;

@@ -10,8 +10,8 @@
 #include "quorvel.h"
 
 // Compiles a "-c" pattern as a POSIX extended regular expression. False
-// with the reason when it is not one.
-bool compile_comm_pattern(const std::string& pattern, std::regex& re, std::string& error);
+// when it is not one.
+bool compile_comm_pattern(const std::string& pattern, std::regex& re);
 
 // True when `pid` is one of those asked for (or none were).
 bool pid_selected(const LeakOptions& o, int pid);
