@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <regex>
+#include <utility>
 
 #include "owners.h"
 #include "proc_files.h"
@@ -53,19 +54,6 @@ bool whole_number(const std::string& text, long max, long& value) {
   return true;
 }
 
-bool pid_list(const std::string& text, std::vector<int>& pids) {
-  pids.clear();
-  for (size_t start = 0;;) {
-    const size_t comma = text.find(',', start);
-    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    int pid;
-    if (!parse_pid(item.c_str(), pid)) return false;
-    pids.push_back(pid);
-    if (comma == std::string::npos) return true;
-    start = comma + 1;
-  }
-}
-
 std::vector<std::string> split_commas(const std::string& text) {
   std::vector<std::string> items;
   for (size_t start = 0;;) {
@@ -74,6 +62,16 @@ std::vector<std::string> split_commas(const std::string& text) {
     if (comma == std::string::npos) return items;
     start = comma + 1;
   }
+}
+
+bool pid_list(const std::string& text, std::vector<int>& pids) {
+  pids.clear();
+  for (const std::string& item : split_commas(text)) {
+    int pid;
+    if (!parse_pid(item.c_str(), pid)) return false;
+    pids.push_back(pid);
+  }
+  return true;
 }
 
 // A per cent for "--warn" or "--crit". A bad one is no usage error: the
@@ -88,31 +86,21 @@ void threshold(const std::string& name, const std::string& value, double& field,
     o.threshold_error = fmt("invalid %s '%s' (want a per cent from 0 to 100)", name.c_str(), value.c_str());
 }
 
-bool sort_key(const std::string& value, SortKey& key) {
-  static const struct {
-    const char* name;
-    SortKey key;
-  } kKeys[] = {{"fds", SortKey::kFds}, {"percent", SortKey::kPercent}, {"pid", SortKey::kPid}, {"name", SortKey::kName}};
-  for (const auto& k : kKeys)
-    if (value == k.name) {
-      key = k.key;
+// The entry of a name-to-value table that `value` names.
+template <class T, size_t N>
+bool named(const std::string& value, const std::pair<const char*, T> (&table)[N], T& out) {
+  for (const auto& entry : table)
+    if (value == entry.first) {
+      out = entry.second;
       return true;
     }
   return false;
 }
 
-bool group_key(const std::string& value, GroupKey& key) {
-  static const struct {
-    const char* name;
-    GroupKey key;
-  } kKeys[] = {{"user", GroupKey::kUser}, {"comm", GroupKey::kComm}, {"cgroup", GroupKey::kCgroup}};
-  for (const auto& k : kKeys)
-    if (value == k.name) {
-      key = k.key;
-      return true;
-    }
-  return false;
-}
+const std::pair<const char*, SortKey> kSortKeys[] = {
+    {"fds", SortKey::kFds}, {"percent", SortKey::kPercent}, {"pid", SortKey::kPid}, {"name", SortKey::kName}};
+const std::pair<const char*, GroupKey> kGroupKeys[] = {
+    {"user", GroupKey::kUser}, {"comm", GroupKey::kComm}, {"cgroup", GroupKey::kCgroup}};
 
 bool valued_option(const std::string& name, const std::string& value, LeakOptions& o, Result& r) {
   const char* v = value.c_str();
@@ -126,7 +114,7 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
     o.comm_pattern = value;
     o.comm_given = true;
   } else if (name == "--sort") {
-    if (!sort_key(value, o.sort)) return fail(r, fmt("unknown sort key '%s' (want fds, percent, pid or name)", v));
+    if (!named(value, kSortKeys, o.sort)) return fail(r, fmt("unknown sort key '%s' (want fds, percent, pid or name)", v));
   } else if (name == "--fds") {
     if (!parse_pid(v, o.fds_pid)) return fail(r, fmt("invalid --fds '%s' (want a process id)", v));
   } else if (name == "--watch") {
@@ -136,7 +124,7 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
     if (!whole_number(value, 1000000000L, o.reports))
       return fail(r, fmt("invalid --count '%s' (want a whole number > 0)", v));
   } else if (name == "--group-by") {
-    if (!group_key(value, o.group_by)) return fail(r, fmt("unknown group key '%s' (want user, comm or cgroup)", v));
+    if (!named(value, kGroupKeys, o.group_by)) return fail(r, fmt("unknown group key '%s' (want user, comm or cgroup)", v));
   } else {
     threshold(name, value, name == "--warn" ? o.warn : o.crit, o);
     o.thresholds_given = true;
