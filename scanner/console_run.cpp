@@ -54,7 +54,8 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     for (int i = 0; i < shown; ++i) read_proc_details(proc_root, rows[static_cast<size_t>(i)]);
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
   scan.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  for (const Proc& p : rows) counts[p.pid] = p.fds;
+  if (o.leak.watch > 0)
+    for (const Proc& p : rows) counts[p.pid] = p.fds;
 
   const std::string cache = trend_cache_path();
   const bool trend = o.trend || previous;

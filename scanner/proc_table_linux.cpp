@@ -33,9 +33,11 @@ int count_entries(int fd_dir) {
 
 // Since Linux 6.2 the size the kernel reports for /proc/PID/fd is its number
 // of open descriptors, to any user and without opening it, so one fstatat
-// replaces reading every entry. A size of 0 is no answer (older kernels,
-// other file systems, a process without descriptors): then the entries are
-// counted, which needs the right to read the directory.
+// replaces reading every entry. A size of 0 is no answer by itself (older
+// kernels, other file systems, a process without descriptors): only one
+// who may open the directory learns the count, and where the kernel counts
+// the 0 is then believed (kernel threads); anyone else finds the process
+// unreadable, never empty.
 int fd_count(int table, Proc& row, bool sizes_are_counts) {
   char rel[32];
   std::snprintf(rel, sizeof rel, "%d/fd", row.pid);
@@ -45,6 +47,10 @@ int fd_count(int table, Proc& row, bool sizes_are_counts) {
   if (sizes_are_counts && st.st_size > 0) return static_cast<int>(st.st_size);
   int fd_dir = openat(table, rel, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_dir < 0) return errno == ENOENT || errno == ESRCH ? kGone : kUnreadable;
+  if (sizes_are_counts) {
+    close(fd_dir);
+    return 0;
+  }
   return count_entries(fd_dir);
 }
 
@@ -86,14 +92,29 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   }
   const int table = dirfd(dir);
   const bool counts = sizes_are_counts(table);
+  // Counted into small records first: every page a table of whole rows
+  // touches while it grows costs a fault, more than the counting itself.
+  struct Counted {
+    int pid, fds, uid;
+  };
+  std::vector<Counted> found;
+  found.reserve(1024);
   while (dirent* e = readdir(dir)) {
     Proc row;
     if (!parse_pid(e->d_name, row.pid)) continue;
     row.fds = fd_count(table, row, counts);
     if (row.fds >= 0)
-      scan.rows.push_back(row);
+      found.push_back({row.pid, row.fds, row.uid});
     else if (row.fds == kUnreadable)
       ++scan.unreadable;
+  }
+  scan.rows.reserve(found.size());
+  for (const Counted& c : found) {
+    Proc row;
+    row.pid = c.pid;
+    row.fds = c.fds;
+    row.uid = c.uid;
+    scan.rows.push_back(row);
   }
   std::string text;
   if (read_in(table, "sys/fs/file-nr", 256, text))

@@ -3,10 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// A row carries its 256-byte name: sorting thousands of them by swapping
+// moves them many times over. Sort their indexes, then put each row in its
+// place once, following the permutation's cycles, without a second table.
+template <class Less>
+void sort_rows(std::vector<Proc>& rows, Less less) {
+  const size_t n = rows.size();
+  std::vector<size_t> order(n);  // order[i]: the row that belongs at i
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(rows[a], rows[b]); });
+  std::vector<bool> placed(n);
+  for (size_t start = 0; start < n; ++start) {
+    if (placed[start]) continue;
+    const Proc first = rows[start];
+    size_t at = start;
+    for (size_t step = 0; step < n; ++step) {
+      placed[at] = true;
+      const size_t from = order[at];
+      if (from == start) break;
+      rows[at] = rows[from];
+      at = from;
+    }
+    rows[at] = first;
+  }
+}
+
+}  // namespace
+
 void rank_rows(std::vector<Proc>& rows) {
-  std::sort(rows.begin(), rows.end(), [](const Proc& a, const Proc& b) {
-    return a.fds != b.fds ? a.fds > b.fds : a.pid < b.pid;
-  });
+  sort_rows(rows, [](const Proc& a, const Proc& b) { return a.fds != b.fds ? a.fds > b.fds : a.pid < b.pid; });
 }
 
 namespace {
@@ -24,7 +51,7 @@ int compare_headroom(const Proc& a, const Proc& b) {
 
 void rank_rows_by(std::vector<Proc>& rows, SortKey key) {
   if (key == SortKey::kFds) return rank_rows(rows);
-  std::sort(rows.begin(), rows.end(), [key](const Proc& a, const Proc& b) {
+  sort_rows(rows, [key](const Proc& a, const Proc& b) {
     int c = 0;
     if (key == SortKey::kPercent) c = compare_headroom(a, b);
     if (key == SortKey::kName) c = std::strcmp(a.comm, b.comm);

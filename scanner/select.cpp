@@ -26,6 +26,7 @@ bool owner_selected(const LeakOptions& o, int uid) {
 bool comm_selected(const std::regex& re, const char* comm) { return std::regex_search(comm, re); }
 
 void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>& rows) {
+  if (o.pids.empty() && o.uids.empty() && !o.comm_given) return;  // every row, untouched
   std::regex re;
   const bool by_name = o.comm_given && compile_comm_pattern(o.comm_pattern, re);
   size_t kept = 0;
