@@ -8,10 +8,20 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "proc_files.h"
 #include "proc_table.h"
 
 namespace {
+
+// The scan is split across at most kMaxThreads threads from kThreadedFrom
+// processes on (figures in bench/README.md).
+constexpr size_t kThreadedFrom = 1000;
+constexpr size_t kMaxThreads = 8;
 
 // What fd_count gives for a process it could not count.
 constexpr int kGone = -1;  // ended meanwhile
@@ -97,16 +107,47 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   struct Counted {
     int pid, fds, uid;
   };
-  std::vector<Counted> found;
-  found.reserve(1024);
+  std::vector<int> pids;
+  pids.reserve(1024);
   while (dirent* e = readdir(dir)) {
-    Proc row;
-    if (!parse_pid(e->d_name, row.pid)) continue;
-    row.fds = fd_count(table, row, counts);
-    if (row.fds >= 0)
-      found.push_back({row.pid, row.fds, row.uid});
-    else if (row.fds == kUnreadable)
-      ++scan.unreadable;
+    int pid;
+    if (parse_pid(e->d_name, pid)) pids.push_back(pid);
+  }
+  // The kernel answers each fstatat on its own, so on a machine with
+  // thousands of processes several threads share the table; below that,
+  // starting them costs more than they save.
+  const size_t threads =
+      pids.size() < kThreadedFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+  std::vector<std::vector<Counted>> parts(threads);
+  std::vector<int> unreadable(threads);
+  auto count_part = [&](size_t t) {
+    for (size_t i = pids.size() * t / threads; i < pids.size() * (t + 1) / threads; ++i) {
+      Proc row;
+      row.pid = pids[i];
+      row.fds = fd_count(table, row, counts);
+      if (row.fds >= 0)
+        parts[t].push_back({row.pid, row.fds, row.uid});
+      else if (row.fds == kUnreadable)
+        ++unreadable[t];
+    }
+  };
+  std::vector<std::thread> workers;
+  std::vector<size_t> ours = {0};  // the parts this thread counts itself
+  for (size_t t = 1; t < threads; ++t) {
+    // std::thread reports a thread it cannot start only by throwing; such a
+    // part is simply counted here.
+    try {
+      workers.emplace_back(count_part, t);
+    } catch (const std::system_error&) {
+      ours.push_back(t);
+    }
+  }
+  for (size_t t : ours) count_part(t);
+  for (std::thread& w : workers) w.join();
+  std::vector<Counted> found;
+  for (size_t t = 0; t < threads; ++t) {
+    found.insert(found.end(), parts[t].begin(), parts[t].end());
+    scan.unreadable += unreadable[t];
   }
   scan.rows.reserve(found.size());
   for (const Counted& c : found) {
