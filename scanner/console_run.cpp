@@ -42,16 +42,29 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   std::vector<Proc>& rows = scan.rows;
   select_rows(proc_root, o.leak, rows);
   // Names and limits are the expensive part of a row: read them only for
-  // the rows the table shows, unless the ranking itself needs them.
-  const bool all_details = needs_all_details(o.leak);
-  if (all_details)
-    for (Proc& p : rows) read_proc_details(proc_root, p);
+  // the rows the report shows, unless the ranking itself needs one of them.
+  const bool all_limits = needs_all_limits(o.leak);
+  const bool all_names = needs_all_names(o.leak) || o.leak.comm_given;  // a name filter read them
+  if (all_limits)
+    for (Proc& p : rows) read_proc_limits(proc_root, p);
+  if (all_names && !o.leak.comm_given)
+    for (Proc& p : rows) read_proc_comm(proc_root, p);
   rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort);
-  if (o.leak.check) return with_lines(r, check_result(scan, o.leak));
+  if (o.leak.check) {
+    if (!rows.empty() && !all_names) read_proc_comm(proc_root, rows[0]);
+    return with_lines(r, check_result(scan, o.leak));
+  }
   if (o.leak.group_by != GroupKey::kNone) return with_lines(r, group_result(o, proc_root, scan));
   const int shown = shown_rows(rows.size(), o.count);
-  if (!all_details)
-    for (int i = 0; i < shown; ++i) read_proc_details(proc_root, rows[static_cast<size_t>(i)]);
+  for (int i = 0; i < shown; ++i) {
+    Proc& p = rows[static_cast<size_t>(i)];
+    if (!all_names && !all_limits)
+      read_proc_details(proc_root, p);  // both through one directory open
+    else if (!all_names)
+      read_proc_comm(proc_root, p);
+    else if (!all_limits)
+      read_proc_limits(proc_root, p);
+  }
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
   scan.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (o.leak.watch > 0)

@@ -27,8 +27,10 @@ struct Scan {
 // when `root` itself cannot be opened.
 bool scan_proc_table(const char* root, Scan& scan, std::string& error);
 
-// Fills `comm` alone, for a filter on names.
+// Fills `comm` alone (a filter or an order by name), or the limits alone
+// (an order by headroom).
 void read_proc_comm(const char* root, Proc& row);
+void read_proc_limits(const char* root, Proc& row);
 
 // Fills `comm` and `limit` of `row` from the process's files; a file that
 // cannot be read leaves the field empty or 0.

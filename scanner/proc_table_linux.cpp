@@ -168,19 +168,21 @@ namespace {
 
 // Both files come through one directory descriptor, so they belong to the
 // same process even if its id is reused meanwhile.
-void read_files(const char* root, Proc& row, bool limits) {
+void read_files(const char* root, Proc& row, bool comm, bool limits) {
   char path[1100];
   std::snprintf(path, sizeof path, "%s/%d", root, row.pid);
   int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   std::string text;
-  if (read_in(dir, "comm", kCommBytes, text)) parse_comm(text, row);
+  if (comm && read_in(dir, "comm", kCommBytes, text)) parse_comm(text, row);
   if (limits && read_in(dir, "limits", kLimitsBytes, text)) parse_limits(text, row);
   close(dir);
 }
 
 }  // namespace
 
-void read_proc_comm(const char* root, Proc& row) { read_files(root, row, false); }
+void read_proc_comm(const char* root, Proc& row) { read_files(root, row, true, false); }
 
-void read_proc_details(const char* root, Proc& row) { read_files(root, row, true); }
+void read_proc_limits(const char* root, Proc& row) { read_files(root, row, false, true); }
+
+void read_proc_details(const char* root, Proc& row) { read_files(root, row, true, true); }

@@ -41,7 +41,6 @@ void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>&
   rows.resize(kept);
 }
 
-bool needs_all_details(const LeakOptions& o) {
-  return o.sort == SortKey::kPercent || o.sort == SortKey::kName || o.check ||
-         o.group_by == GroupKey::kComm;
-}
+bool needs_all_limits(const LeakOptions& o) { return o.sort == SortKey::kPercent || o.check; }
+
+bool needs_all_names(const LeakOptions& o) { return o.sort == SortKey::kName || o.group_by == GroupKey::kComm; }

@@ -25,6 +25,7 @@ bool comm_selected(const std::regex& re, const char* comm);
 // and only when "-c" asks for them.
 void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>& rows);
 
-// True when the ranking or the report needs every selected row's name and
-// limits, not just the shown rows'.
-bool needs_all_details(const LeakOptions& o);
+// True when the ranking or the report needs every selected row's limits,
+// or its name, not just the shown rows'.
+bool needs_all_limits(const LeakOptions& o);
+bool needs_all_names(const LeakOptions& o);
