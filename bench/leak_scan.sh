@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the scan that counts descriptors with one fstatat per process:
 # quorvel against the C loops doing the least work (fstatat_loop, and
-# fstat_loop, the open-and-fstat way), what `--sort percent` costs, and the
-# experiment of a scan split across threads (fstatat_loop -t T), at two
+# fstat_loop, the open-and-fstat way), what the orders that read every
+# process's limits or name cost (--sort percent, --check, --sort name), and
+# the C floor of a scan split across threads (fstatat_loop -t 8), at two
 # sizes of process table. One hyperfine run per size.
 #
 #   BUILD_DIR  build folder with quorvel and the bench targets (default build)
@@ -56,8 +57,8 @@ for procs in $SIZES; do
     -n "fstatat_loop" "$B/fstatat_loop" \
     -n "fstat_loop" "$B/fstat_loop" \
     -n "quorvel -n 10 --sort percent" "$Q -n 10 --sort percent" \
-    -n "fstatat_loop -t 2" "$B/fstatat_loop -t 2" \
-    -n "fstatat_loop -t 4" "$B/fstatat_loop -t 4" \
+    -n "quorvel -n 10 --sort name" "$Q -n 10 --sort name" \
+    -n "quorvel --check" "$Q --check" -i \
     -n "fstatat_loop -t 8" "$B/fstatat_loop -t 8"
   echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$OUT_DIR/machine.txt"
   stop_load

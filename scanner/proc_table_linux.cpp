@@ -166,23 +166,31 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
 
 namespace {
 
+// One file alone is opened by its path: an open less per process, which
+// counts when every process is read.
+void read_one(const char* root, Proc& row, const char* name, size_t limit,
+              void (*parse)(const std::string&, Proc&)) {
+  char path[1100];
+  std::snprintf(path, sizeof path, "%s/%d/%s", root, row.pid, name);
+  std::string text;
+  if (read_in(AT_FDCWD, path, limit, text)) parse(text, row);
+}
+
+}  // namespace
+
+void read_proc_comm(const char* root, Proc& row) { read_one(root, row, "comm", kCommBytes, parse_comm); }
+
+void read_proc_limits(const char* root, Proc& row) { read_one(root, row, "limits", kLimitsBytes, parse_limits); }
+
 // Both files come through one directory descriptor, so they belong to the
 // same process even if its id is reused meanwhile.
-void read_files(const char* root, Proc& row, bool comm, bool limits) {
+void read_proc_details(const char* root, Proc& row) {
   char path[1100];
   std::snprintf(path, sizeof path, "%s/%d", root, row.pid);
   int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   std::string text;
-  if (comm && read_in(dir, "comm", kCommBytes, text)) parse_comm(text, row);
-  if (limits && read_in(dir, "limits", kLimitsBytes, text)) parse_limits(text, row);
+  if (read_in(dir, "comm", kCommBytes, text)) parse_comm(text, row);
+  if (read_in(dir, "limits", kLimitsBytes, text)) parse_limits(text, row);
   close(dir);
 }
-
-}  // namespace
-
-void read_proc_comm(const char* root, Proc& row) { read_files(root, row, true, false); }
-
-void read_proc_limits(const char* root, Proc& row) { read_files(root, row, false, true); }
-
-void read_proc_details(const char* root, Proc& row) { read_files(root, row, true, true); }
