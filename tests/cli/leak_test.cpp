@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -208,6 +209,28 @@ TEST(LeakWatch, SignalsEndItAtOnceWithWholeReports) {
     EXPECT_EQ(table_of({row_of(d, config)}), reports[0]);
     for (size_t i = 1; i < reports.size(); ++i) EXPECT_EQ(table_of({row_of(d, config, "=")}), reports[i]);
   }
+}
+
+// On a terminal the second report is drawn over the first: back to its
+// first line, clear to the end, nothing else (the terminal's modes stay).
+TEST(LeakWatch, OnATerminalEachReportReplacesTheLast) {
+  if (under_runner()) GTEST_SKIP() << "a Windows console draws differently";
+  const std::string script = resolve_program("script");
+  if (access(script.c_str(), X_OK) != 0) GTEST_SKIP() << "no script(1) to give the program a terminal";
+  const DecoyConfig config{"qv-tty", 2, -1};
+  Decoy d(config);
+  TempDir home;
+  const std::string command =
+      strf("%s --watch 0.1 --count 2 -p %d", std::getenv("QUORVEL_BIN"), static_cast<int>(d.pid()));
+  RunningProcess run({script, "-q", "-e", "-c", command, "/dev/null"},
+                     {"PATH=/usr/bin:/bin", "HOME=" + home.path(), "TERM=dumb"}, home.path());
+  const Outcome o = run.finish(milliseconds(30000));
+  EXPECT_EQ(0, o.code);
+  // The terminal turns every "\n" into "\r\n".
+  std::string report = table_of({row_of(d, config)}), again = table_of({row_of(d, config, "=")});
+  std::string want = report + "\x1b[2A\r\x1b[J" + again, crlf;
+  for (char c : want) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(crlf, o.out);
 }
 
 TEST(LeakCheck, EveryStatusAndExitCode) {
