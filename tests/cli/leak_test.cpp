@@ -4,7 +4,10 @@
 // user without root counts a holder of root's.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,24 +214,55 @@ TEST(LeakWatch, SignalsEndItAtOnceWithWholeReports) {
   }
 }
 
+// What the program writes to a terminal of its own, run to its end (at
+// most `limit`), and its exit code.
+Outcome run_on_terminal(const std::vector<std::string>& args, milliseconds limit) {
+  std::vector<std::string> argv = {std::getenv("QUORVEL_BIN")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  Outcome o;
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid < 0) return o;
+  if (pid == 0) {
+    char* env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("HOME=/nonexistent"), nullptr};
+    execve(cargv[0], cargv.data(), env);
+    _exit(127);
+  }
+  const auto end = std::chrono::steady_clock::now() + limit;
+  char buf[4096];
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p = {terminal, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    const ssize_t n = read(terminal, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the program has closed its side
+    o.out.append(buf, static_cast<size_t>(n));
+  }
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    o.timed_out = true;
+    waitpid(pid, &status, 0);
+  }
+  close(terminal);
+  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
 // On a terminal the second report is drawn over the first: back to its
 // first line, clear to the end, nothing else (the terminal's modes stay).
 TEST(LeakWatch, OnATerminalEachReportReplacesTheLast) {
   if (under_runner()) GTEST_SKIP() << "a Windows console draws differently";
-  const std::string script = resolve_program("script");
-  if (access(script.c_str(), X_OK) != 0) GTEST_SKIP() << "no script(1) to give the program a terminal";
   const DecoyConfig config{"qv-tty", 2, -1};
   Decoy d(config);
-  TempDir home;
-  const std::string command =
-      strf("%s --watch 0.1 --count 2 -p %d", std::getenv("QUORVEL_BIN"), static_cast<int>(d.pid()));
-  RunningProcess run({script, "-q", "-e", "-c", command, "/dev/null"},
-                     {"PATH=/usr/bin:/bin", "HOME=" + home.path(), "TERM=dumb"}, home.path());
-  const Outcome o = run.finish(milliseconds(30000));
+  const Outcome o = run_on_terminal({"--watch", "0.1", "--count", "2", "-p", pid_text(d)}, milliseconds(30000));
+  ASSERT_FALSE(o.timed_out);
   EXPECT_EQ(0, o.code);
   // The terminal turns every "\n" into "\r\n".
-  std::string report = table_of({row_of(d, config)}), again = table_of({row_of(d, config, "=")});
-  std::string want = report + "\x1b[2A\r\x1b[J" + again, crlf;
+  const std::string want = table_of({row_of(d, config)}) + "\x1b[2A\r\x1b[J" + table_of({row_of(d, config, "=")});
+  std::string crlf;
   for (char c : want) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(crlf, o.out);
 }
