@@ -13,15 +13,20 @@
 
 namespace {
 
+// The lines after the common options', in the order the scanner's help has them.
+const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp;
+
 const PvApp kQuorvel = {
     "quorvel",
     QUORVEL_VERSION,
     "app options: --logic --selftest --top --trend (common options come first; --logic ... is "
     "verbatim)",
     {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend=",
-     "--format", "--format=", "--textfile", "--textfile="},
+     "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
+     "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
+     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit="},
     {"allocated_fds"},
-    kScanOutputHelp,
+    kScanMoreHelp.c_str(),
 };
 
 // `rest` begins with "--logic"; the command follows it.

@@ -3,49 +3,88 @@
 #include <chrono>
 
 #include "atomic_file.h"
-#include "console_log.h"
 #include "csv_common.h"
+
+#include "check.h"
+#include "console_log.h"
+#include "fd_listing.h"
+#include "group.h"
 #include "proc_table.h"
 #include "quorvel.h"
 #include "rank.h"
 #include "render_report.h"
 #include "scan_options.h"
+#include "select.h"
 #include "trend_cache.h"
+#include "watch.h"
 
-Result run_scan(const ScanOptions& o, const char* proc_root) {
+namespace {
+
+// One report: scan, select, rank, details of the rows it shows, trend,
+// render. `previous` (the report before, in a watch) takes the trend
+// cache's place; `counts` gets this scan's counts for the next report.
+Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHistory* previous,
+                   TrendHistory& counts) {
   Result r;
-  PvCsvLogger log;  // its shutdown row is written when the run ends
-  if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
-  if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
-
   Scan scan;
   scan.time = pv_utc_timestamp();
   const auto began = std::chrono::steady_clock::now();
   std::string error;
   if (!scan_proc_table(proc_root, scan, error)) {
+    if (o.leak.check) return check_unknown(fmt("%s: %s", proc_root, error.c_str()));
     r.err.push_back(fmt("quorvel: %s: %s", proc_root, error.c_str()));
     r.code = 1;
     return r;
   }
+  if (o.verbosity == 1 && scan.unreadable > 0)
+    r.err.push_back(fmt("quorvel: %d processes unreadable (their descriptors are not counted)",
+                        scan.unreadable));
   std::vector<Proc>& rows = scan.rows;
-  rank_rows(rows);
-  const int shown = shown_rows(rows.size(), o.count);
+  select_rows(proc_root, o.leak, rows);
   // Names and limits are the expensive part of a row: read them only for
-  // the rows the table shows.
-  for (int i = 0; i < shown; ++i) read_proc_details(proc_root, rows[static_cast<size_t>(i)]);
+  // the rows the report shows, unless the ranking itself needs one of them.
+  const bool all_limits = needs_all_limits(o.leak);
+  const bool all_names = needs_all_names(o.leak) || o.leak.comm_given;  // a name filter read them
+  if (all_limits)
+    for (Proc& p : rows) read_proc_limits(proc_root, p);
+  if (all_names && !o.leak.comm_given)
+    for (Proc& p : rows) read_proc_comm(proc_root, p);
+  rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort);
+  if (o.leak.check) {
+    if (!rows.empty() && !all_names) read_proc_comm(proc_root, rows[0]);
+    return with_lines(r, check_result(scan, o.leak));
+  }
+  if (o.leak.group_by != GroupKey::kNone) return with_lines(r, group_result(o, proc_root, scan));
+  const int shown = shown_rows(rows.size(), o.count);
+  for (int i = 0; i < shown; ++i) {
+    Proc& p = rows[static_cast<size_t>(i)];
+    if (!all_names && !all_limits)
+      read_proc_details(proc_root, p);  // both through one directory open
+    else if (!all_names)
+      read_proc_comm(proc_root, p);
+    else if (!all_limits)
+      read_proc_limits(proc_root, p);
+  }
+  if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
   scan.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  if (o.leak.watch > 0)
+    for (const Proc& p : rows) counts[p.pid] = p.fds;
 
   const std::string cache = trend_cache_path();
-  if (o.trend) apply_trend(trend_cache_load(cache), rows, shown);
+  const bool trend = o.trend || previous;
+  if (previous)
+    apply_trend(*previous, rows, shown);
+  else if (o.trend)
+    apply_trend(trend_cache_load(cache), rows, shown);
   if (!o.textfile.empty()) {
-    if (!pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, o.trend), 0644,
+    if (!pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, trend), 0644,
                          error)) {
       r.err.push_back(fmt("quorvel: error: cannot write %s: %s", o.textfile.c_str(), error.c_str()));
       r.code = 2;
       return r;
     }
   } else {
-    r.out = render_report(o.format, scan, shown, o.trend);
+    r.out = render_report(o.format, scan, shown, trend);
   }
   if (o.selftest || o.trend) trend_cache_write(cache, rows);
   if (o.selftest) {
@@ -59,6 +98,29 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
       r.err.push_back(line);
   }
   return r;
+}
+
+}  // namespace
+
+Result with_lines(const Result& before, Result r) {
+  r.err.insert(r.err.begin(), before.err.begin(), before.err.end());
+  return r;
+}
+
+Result run_scan(const ScanOptions& o, const char* proc_root) {
+  Result r;
+  PvCsvLogger log;  // its shutdown row is written when the run ends
+  if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
+  if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
+  if (o.leak.fds_pid) return with_lines(r, fd_listing_result(proc_root, o.leak.fds_pid));
+  if (o.leak.watch > 0) {
+    print_result(r);  // the diagnostics come before the first report
+    return run_watch(o.leak, [&](const TrendHistory* previous, TrendHistory& counts) {
+      return scan_report(o, proc_root, previous, counts);
+    });
+  }
+  TrendHistory counts;
+  return with_lines(r, scan_report(o, proc_root, nullptr, counts));
 }
 
 Result logic_run_at(const std::vector<std::string>& args, const char* proc_root) {

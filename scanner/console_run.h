@@ -8,3 +8,6 @@
 
 // One run over the process table at `proc_root` ("/proc" on a live system).
 Result run_scan(const ScanOptions& o, const char* proc_root = "/proc");
+
+// `r` with the error lines of `before` ahead of its own.
+Result with_lines(const Result& before, Result r);

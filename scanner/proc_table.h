@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fd_kinds.h"
 #include "quorvel.h"
 
 // One scan of a process table: a row (pid and fds) for every process whose
@@ -19,11 +20,17 @@ struct Scan {
   long long files_max = -1;  // and the system's maximum; -1 unreadable
   std::string time;  // when the run began the scan, UTC "%Y-%m-%dT%H:%M:%SZ"
   double duration = 0;  // seconds the scan and the shown rows' details took
+  std::vector<RowKinds> kinds;  // with "--types": of each shown row, in order
 };
 
 // Scans the process table at `root`. False with the system's error text
 // when `root` itself cannot be opened.
 bool scan_proc_table(const char* root, Scan& scan, std::string& error);
+
+// Fills `comm` alone (a filter or an order by name), or the limits alone
+// (an order by headroom).
+void read_proc_comm(const char* root, Proc& row);
+void read_proc_limits(const char* root, Proc& row);
 
 // Fills `comm` and `limit` of `row` from the process's files; a file that
 // cannot be read leaves the field empty or 0.

@@ -62,8 +62,17 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   return true;
 }
 
-void read_proc_details(const char* root, Proc& row) {
+void read_proc_comm(const char* root, Proc& row) {
   std::string text;
   if (read_at_path(root, row.pid, "comm", kCommBytes, text)) parse_comm(text, row);
+}
+
+void read_proc_limits(const char* root, Proc& row) {
+  std::string text;
   if (read_at_path(root, row.pid, "limits", kLimitsBytes, text)) parse_limits(text, row);
+}
+
+void read_proc_details(const char* root, Proc& row) {
+  read_proc_comm(root, row);
+  read_proc_limits(root, row);
 }

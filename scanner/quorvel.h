@@ -19,6 +19,7 @@ struct Proc {
   int limit = 0;  // soft "Max open files"; 0 when unreadable or unlimited
   int hard_limit = 0;  // hard "Max open files"; 0 when unreadable or unlimited
   long prev = -2;  // previous count: -2 not looked up yet, -1 none
+  int uid = -1;  // effective user: the owner of the process's directory; -1 unknown
 };
 
 // printf-style formatting, cut at 8191 characters.

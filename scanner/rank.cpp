@@ -1,10 +1,61 @@
 #include "rank.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A row carries its 256-byte name: sorting thousands of them by swapping
+// moves them many times over. Sort their indexes, then put each row in its
+// place once, following the permutation's cycles, without a second table.
+template <class Less>
+void sort_rows(std::vector<Proc>& rows, Less less) {
+  const size_t n = rows.size();
+  std::vector<size_t> order(n);  // order[i]: the row that belongs at i
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(rows[a], rows[b]); });
+  std::vector<bool> placed(n);
+  for (size_t start = 0; start < n; ++start) {
+    if (placed[start]) continue;
+    const Proc first = rows[start];
+    size_t at = start;
+    for (size_t step = 0; step < n; ++step) {
+      placed[at] = true;
+      const size_t from = order[at];
+      if (from == start) break;
+      rows[at] = rows[from];
+      at = from;
+    }
+    rows[at] = first;
+  }
+}
+
+}  // namespace
 
 void rank_rows(std::vector<Proc>& rows) {
-  std::sort(rows.begin(), rows.end(), [](const Proc& a, const Proc& b) {
-    return a.fds != b.fds ? a.fds > b.fds : a.pid < b.pid;
+  sort_rows(rows, [](const Proc& a, const Proc& b) { return a.fds != b.fds ? a.fds > b.fds : a.pid < b.pid; });
+}
+
+namespace {
+
+// a nearer its limit than b: fds/limit compared without rounding.
+int compare_headroom(const Proc& a, const Proc& b) {
+  if ((a.limit > 0) != (b.limit > 0)) return a.limit > 0 ? -1 : 1;
+  if (a.limit <= 0) return 0;
+  const long long left = static_cast<long long>(a.fds) * b.limit;
+  const long long right = static_cast<long long>(b.fds) * a.limit;
+  return left > right ? -1 : left < right ? 1 : 0;
+}
+
+}  // namespace
+
+void rank_rows_by(std::vector<Proc>& rows, SortKey key) {
+  if (key == SortKey::kFds) return rank_rows(rows);
+  sort_rows(rows, [key](const Proc& a, const Proc& b) {
+    int c = 0;
+    if (key == SortKey::kPercent) c = compare_headroom(a, b);
+    if (key == SortKey::kName) c = std::strcmp(a.comm, b.comm);
+    return c != 0 ? c < 0 : a.pid < b.pid;
   });
 }
 

@@ -4,9 +4,15 @@
 
 #include <vector>
 
+#include "leak_options.h"
 #include "quorvel.h"
 
 void rank_rows(std::vector<Proc>& rows);
+
+// The ranking a "--sort" key asks for; ties by process id. `percent` puts
+// the row nearest its soft limit first and rows without a limit last; it
+// and `name` need the rows' details read before.
+void rank_rows_by(std::vector<Proc>& rows, SortKey key);
 
 // How many of `total` rows a report of `count` shows.
 int shown_rows(size_t total, int count);

@@ -27,6 +27,19 @@ void put_row_fields(const Proc& p, bool trend, Json& row) {
   if (trend) row["previous"] = p.prev >= 0 ? Json(p.prev) : Json(nullptr);
 }
 
+// With "--types": kind to count, null when the descriptors were unreadable.
+void put_kinds(const Scan& scan, int i, Json& row) {
+  if (static_cast<size_t>(i) >= scan.kinds.size()) return;
+  const RowKinds& k = scan.kinds[static_cast<size_t>(i)];
+  if (!k.readable) {
+    row["types"] = nullptr;
+    return;
+  }
+  Json types = Json::object();
+  for (const auto& kind : k.counts) types[kind.first] = kind.second;
+  row["types"] = std::move(types);
+}
+
 Json count_value(long long count) { return count >= 0 ? Json(count) : Json(nullptr); }
 
 // Names are valid UTF-8 by now; "replace" also keeps dump from throwing.
@@ -48,6 +61,7 @@ std::string render_json(const Scan& scan, int shown, bool trend) {
   for (int i = 0; i < shown; ++i) {
     Json row = Json::object();
     put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
+    put_kinds(scan, i, row);
     rows.push_back(std::move(row));
   }
   doc["rows"] = std::move(rows);
@@ -62,7 +76,35 @@ std::string render_ndjson(const Scan& scan, int shown, bool trend) {
   row["time"] = scan.time;
   for (int i = 0; i < shown; ++i) {
     put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
+    put_kinds(scan, i, row);
     out += line(row);
   }
   return out;
+}
+
+std::string render_groups_json(const Scan& scan, const std::vector<Group>& groups, int shown,
+                               const char* key, bool one_line_each) {
+  Json list = Json::array();
+  std::string out;
+  for (int i = 0; i < shown; ++i) {
+    const Group& g = groups[static_cast<size_t>(i)];
+    Json group;
+    if (one_line_each) group["time"] = scan.time;
+    group[key] = utf8_text(g.name);
+    group["processes"] = g.processes;
+    group["fds"] = g.fds;
+    if (one_line_each)
+      out += line(group);
+    else
+      list.push_back(std::move(group));
+  }
+  if (one_line_each) return out;
+  Json doc;
+  doc["schema"] = 1;
+  doc["time"] = scan.time;
+  doc["processes"] = scan.rows.size();
+  doc["unreadable"] = scan.unreadable;
+  doc["group_by"] = key;
+  doc["groups"] = std::move(list);
+  return line(doc);
 }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "group.h"
 #include "proc_table.h"
 
 // One object with the scan's totals and the first `shown` of `scan.rows`
@@ -14,3 +17,9 @@ std::string render_json(const Scan& scan, int shown, bool trend);
 // One line per shown row: the row's object of render_json with the scan's
 // time in it.
 std::string render_ndjson(const Scan& scan, int shown, bool trend);
+
+// "--group-by" as JSON: one document with the first `shown` of `groups`
+// under "groups", each named under `key`; or, `one_line_each`, one line per
+// group with the scan's time in it.
+std::string render_groups_json(const Scan& scan, const std::vector<Group>& groups, int shown,
+                               const char* key, bool one_line_each);

@@ -1,17 +1,9 @@
 #include "render_table.h"
 
 #include "fd_share.h"
+#include "printable.h"
 
 namespace {
-
-// A command name is chosen by whoever owns the process; a control byte in it
-// must not reach the terminal of whoever reads the report.
-std::string printable(const char* comm) {
-  std::string s(comm);
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return s;
-}
 
 std::string trend_text(long fds, long prev) {
   if (prev < 0) return "new";
@@ -22,7 +14,8 @@ std::string trend_text(long fds, long prev) {
 
 }  // namespace
 
-std::string render_table(const std::vector<Proc>& rows, int shown, bool trend) {
+std::string render_table(const std::vector<Proc>& rows, int shown, bool trend,
+                         const std::vector<std::string>& under) {
   std::string out = fmt("%-6s %-20s %6s %10s  %s\n", "PID", "COMMAND", "FDs", "LIMIT", "TREND");
   for (int i = 0; i < shown; ++i) {
     const Proc& p = rows[static_cast<size_t>(i)];
@@ -33,6 +26,7 @@ std::string render_table(const std::vector<Proc>& rows, int shown, bool trend) {
     const long pct = fd_percent(p);
     if (pct >= kWarnPercent)
       out += fmt("       ^ WARNING: %s at %ld%% of FD limit\n", name.c_str(), pct);
+    if (static_cast<size_t>(i) < under.size()) out += under[static_cast<size_t>(i)];
   }
   return out;
 }

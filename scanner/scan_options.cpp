@@ -93,7 +93,7 @@ bool help_or_version(const std::vector<std::string>& args, Result& r) {
       return true;
     }
     if (a == "--help" || a == "-h") {
-      r.out = std::string(kHelpLines) + kCommonHelpLines + kScanOutputHelp;
+      r.out = std::string(kHelpLines) + kCommonHelpLines + kScanOutputHelp + kLeakHelp;
       return true;
     }
   }
@@ -148,12 +148,30 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
       o.count = std::atoi(args[++i].c_str());
     } else if (is_option(a, "--format") || is_option(a, "--textfile")) {
       if (!output_option(args, i, o, r)) return false;
+    } else if (is_option(a, "--top")) {
+      std::string value;
+      if (!take_value(args, i, 5, value)) return fail(r, "quorvel: error: --top needs a value");
+      o.count = std::atoi(value.c_str());
+    } else if (is_leak_option(a)) {
+      if (!parse_leak_option(args, i, o.leak, r)) return false;
     } else {
       // The diagnostic says what was understood before the word that was not.
       if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
       return fail(r, fmt("quorvel: unknown option %s", a.c_str()));
     }
   }
+  return true;
+}
+
+// The one-process listing and the check have a text of their own; groups
+// have no prom form.
+bool reports_fit(const ScanOptions& o, Result& r) {
+  const bool formatted = o.format_given || !o.textfile.empty();
+  if (formatted && (o.leak.fds_pid || o.leak.check))
+    return fail(r, fmt("quorvel: error: %s cannot go with --format or --textfile",
+                       o.leak.check ? "--check" : "--fds"));
+  if (o.leak.group_by != GroupKey::kNone && (o.format == OutputFormat::kProm || !o.textfile.empty()))
+    return fail(r, "quorvel: error: --group-by has no prom form");
   return true;
 }
 
@@ -173,5 +191,5 @@ bool parse_scan_options(const std::vector<std::string>& arguments, ScanOptions& 
   std::vector<std::string> args = arguments;
   if (!console_options(args, o, r)) return false;
   if (help_or_version(args, r)) return false;
-  return application_options(args, o, r);
+  return application_options(args, o, r) && finish_leak_options(o.leak, r) && reports_fit(o, r);
 }

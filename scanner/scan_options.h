@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "leak_options.h"
 #include "quorvel.h"
 
 // How the report is written: the ranked table for people, or a text for
@@ -20,6 +21,7 @@ struct ScanOptions {
   OutputFormat format = OutputFormat::kTable;
   bool format_given = false;  // "--format" was on the command line
   std::string textfile;  // the prom text goes to this file instead; empty: none
+  LeakOptions leak;  // filters, sort, kinds, watch, groups and the check
 };
 
 // The help lines of the output options, for every help text that lists them.

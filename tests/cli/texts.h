@@ -7,6 +7,21 @@
 
 namespace cli {
 
+// The lines of the leak-hunting options, last in both help texts.
+inline const std::string kLeakHelp =
+    "leak hunting:\n"
+    "  --top N                same as -n N\n"
+    "  -p PID[,PID...]        only these processes\n"
+    "  -u USER[,USER...]      only processes of these users (names or numbers)\n"
+    "  -c REGEX               only commands whose name matches (POSIX extended)\n"
+    "  --sort KEY             fds (default), percent (nearest its limit first), pid or name\n"
+    "  --types                a line of descriptor kinds under each row\n"
+    "  --fds PID              list one process's descriptors with their kinds\n"
+    "  --watch SECONDS        repeat the report every SECONDS; --count K stops after K\n"
+    "  --group-by KEY         one line per user, comm or cgroup\n"
+    "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
+    "                         --warn P and --crit P per cent (default 80, 95)\n";
+
 // "--help" of the common option parser.
 inline const std::string kUsage =
     "usage: quorvel [common options] [app options]\n"
@@ -27,7 +42,8 @@ inline const std::string kUsage =
     "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"
     "output options:\n"
     "  --format FORMAT        table (default), json, ndjson or prom\n"
-    "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n";
+    "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n" +
+    kLeakHelp;
 
 // "--help" of the scanner itself ("--logic run --help").
 inline const std::string kScannerHelp =
@@ -45,7 +61,8 @@ inline const std::string kScannerHelp =
     "  --verbose / --quiet    common-option diagnostics\n"
     "output options:\n"
     "  --format FORMAT        table (default), json, ndjson or prom\n"
-    "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n";
+    "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n" +
+    kLeakHelp;
 
 inline const std::string kThemeList =
     "Available themes (--theme <name> or PEVRA_THEME=<name>):\n"

@@ -7,8 +7,60 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/timerfd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
+
+namespace {
+
+// One descriptor of `kind`; -1 when it cannot be made. Only calls that are
+// safe after fork in a threaded test program.
+int open_kind(FdKind kind) {
+  switch (kind) {
+    case FdKind::kSocket: return socket(AF_UNIX, SOCK_STREAM, 0);
+    case FdKind::kPipe: {
+      int ends[2];
+      if (pipe(ends) != 0) return -1;
+      close(ends[1]);
+      return ends[0];
+    }
+    case FdKind::kEventfd: return eventfd(0, 0);
+    case FdKind::kEpoll: return epoll_create1(0);
+    case FdKind::kInotify: return inotify_init1(0);
+    case FdKind::kTimerfd: return timerfd_create(CLOCK_MONOTONIC, 0);
+    case FdKind::kSignalfd: {
+      sigset_t none;
+      sigemptyset(&none);
+      return signalfd(-1, &none, 0);
+    }
+    case FdKind::kPidfd: return static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0));
+    case FdKind::kMemfd: return static_cast<int>(syscall(SYS_memfd_create, "decoy", 0));
+    case FdKind::kDeleted: {
+      char name[] = "/tmp/decoy-deleted-XXXXXX";
+      int fd = mkstemp(name);
+      if (fd >= 0) unlink(name);
+      return fd;
+    }
+    case FdKind::kDevice: return open("/dev/zero", O_RDONLY);
+    case FdKind::kFile: return open("/etc/passwd", O_RDONLY);
+  }
+  return -1;
+}
+
+volatile sig_atomic_t g_grow = 0;  // the decoy child's: SIGUSR1 came
+void on_grow(int) { g_grow = 1; }
+
+}  // namespace
 
 Decoy::Decoy(const DecoyConfig& config) {
   long open_max = sysconf(_SC_OPEN_MAX);
@@ -36,14 +88,33 @@ Decoy::Decoy(const DecoyConfig& config) {
     }
     for (int i = 0; i < config.fds; ++i)
       if (open("/dev/null", O_RDONLY) < 0) _exit(1);
+    for (FdKind kind : config.kinds)
+      if (open_kind(kind) < 0) _exit(1);
+    if (config.grow_by > 0) signal(SIGUSR1, on_grow);
     if (config.hard_limit >= 0) rl.rlim_max = static_cast<rlim_t>(config.hard_limit);
     rl.rlim_cur = config.soft_limit >= 0 ? static_cast<rlim_t>(config.soft_limit) : inherited;
     if (setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(1);
+    if (config.uid >= 0) {
+      // The group of the same number: nobody's is nogroup.
+      if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(config.uid)) != 0 ||
+          setuid(static_cast<uid_t>(config.uid)) != 0)
+        _exit(1);
+      // A process that changed its user is not dumpable, which makes root
+      // the owner of its /proc directory; one started as the user is.
+      prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+      prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);  // cleared by the change
+      if (getppid() != parent) _exit(0);
+    }
     prctl(PR_SET_NAME, config.comm.c_str(), 0, 0, 0);
     alarm(300);
     // Closing the last extra descriptor tells the parent the table is final.
     close(ready[1]);
-    for (int i = 0; i < 1000; ++i) pause();
+    for (int i = 0; i < 1000; ++i) {
+      pause();
+      if (!g_grow) continue;
+      g_grow = 0;
+      for (int k = 0; k < config.grow_by; ++k) open("/dev/null", O_RDONLY);
+    }
     _exit(0);
   }
   close(ready[1]);
@@ -59,6 +130,8 @@ Decoy::Decoy(const DecoyConfig& config) {
     throw std::runtime_error("decoy process did not come up");
   }
 }
+
+void Decoy::grow() const { kill(pid_, SIGUSR1); }
 
 long decoy_soft_limit(const DecoyConfig& config) {
   if (config.soft_limit >= 0) return config.soft_limit;

@@ -6,12 +6,19 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
+
+// The descriptor kinds a decoy can hold besides its "/dev/null" ones.
+enum class FdKind { kSocket, kPipe, kEventfd, kEpoll, kInotify, kTimerfd, kSignalfd, kPidfd, kMemfd, kDeleted, kDevice, kFile };
 
 struct DecoyConfig {
   std::string comm;  // at most 15 bytes, the kernel's limit
-  int fds = 0;
+  int fds = 0;  // "/dev/null" descriptors, 0 .. fds-1
   long soft_limit = -1;  // -1 keeps the inherited limit
   long hard_limit = -1;  // -1 keeps the inherited hard limit; at least soft_limit
+  std::vector<FdKind> kinds = {};  // one descriptor more of each, after the others
+  int uid = -1;  // the user it runs as once its descriptors are open; -1: ours
+  int grow_by = 0;  // opens this many "/dev/null" more on each SIGUSR1
 };
 
 // The soft limit a decoy of `config` runs with: its own, or the one it
@@ -30,6 +37,8 @@ class Decoy {
   Decoy(const Decoy&) = delete;
   Decoy& operator=(const Decoy&) = delete;
   pid_t pid() const { return pid_; }
+  // Asks a decoy with `grow_by` to open that many more.
+  void grow() const;
 
  private:
   pid_t pid_ = -1;

@@ -1,6 +1,7 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -59,7 +60,7 @@ std::string resolve_program(const std::string& name) {
 
 RunningProcess::RunningProcess(const std::vector<std::string>& argv,
                                const std::vector<std::string>& envp, const std::string& cwd,
-                               const Streams& streams) {
+                               const Streams& streams, int uid) {
   std::vector<char*> cargv, cenvp;
   for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
   cargv.push_back(nullptr);
@@ -90,6 +91,9 @@ RunningProcess::RunningProcess(const std::vector<std::string>& argv,
       }
       ++target;
     }
+    if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
+                     setuid(static_cast<uid_t>(uid)) != 0))
+      _exit(124);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(cargv[0], cargv.data(), cenvp.data());
     _exit(127);
@@ -172,7 +176,7 @@ std::string Sandbox::trend_cache() const {
 
 std::unique_ptr<RunningProcess> Sandbox::start(const std::vector<std::string>& args,
                                                const std::vector<EnvVar>& env,
-                                               const Streams& streams) const {
+                                               const Streams& streams, int uid) const {
   const char* bin = std::getenv("QUORVEL_BIN");
   if (!bin || !*bin) throw std::runtime_error("QUORVEL_BIN is not set");
   std::vector<std::string> argv;
@@ -217,12 +221,20 @@ std::unique_ptr<RunningProcess> Sandbox::start(const std::vector<std::string>& a
   std::vector<std::string> envp;
   for (const auto& v : vars)
     if (v.value) envp.push_back(v.name + "=" + *v.value);
-  return std::make_unique<RunningProcess>(argv, envp, cwd_, streams);
+  return std::make_unique<RunningProcess>(argv, envp, cwd_, streams, uid);
 }
 
 Outcome Sandbox::run(const std::vector<std::string>& args, const std::vector<EnvVar>& env,
                      const Streams& streams) const {
   return start(args, env, streams)->finish(kKillAfter);
+}
+
+Outcome Sandbox::run_as(int uid, const std::vector<std::string>& args) const {
+  const std::string root = home_.substr(0, home_.rfind('/'));
+  if (chmod(root.c_str(), 0711) != 0 || chown(home_.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0 ||
+      chown(cwd_.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0)
+    throw std::runtime_error("cannot hand the sandbox to user " + std::to_string(uid));
+  return start(args, {}, {}, uid)->finish(kKillAfter);
 }
 
 bool under_runner() {

@@ -46,8 +46,10 @@ struct Outcome {
 class RunningProcess {
  public:
   // argv[0] is a path; throws std::runtime_error when the process cannot start.
+  // With `uid` of 0 or more it runs as that user (and the group of the
+  // same number), which needs root.
   RunningProcess(const std::vector<std::string>& argv, const std::vector<std::string>& envp,
-                 const std::string& cwd, const Streams& streams = {});
+                 const std::string& cwd, const Streams& streams = {}, int uid = -1);
   ~RunningProcess();
   RunningProcess(const RunningProcess&) = delete;
   RunningProcess& operator=(const RunningProcess&) = delete;
@@ -93,7 +95,10 @@ class Sandbox {
   // Starts the program with the same environment as run and returns at once.
   std::unique_ptr<RunningProcess> start(const std::vector<std::string>& args,
                                         const std::vector<EnvVar>& env = {},
-                                        const Streams& streams = {}) const;
+                                        const Streams& streams = {}, int uid = -1) const;
+  // Runs as run does, as the user `uid`, who is given the home and working
+  // folder; needs root.
+  Outcome run_as(int uid, const std::vector<std::string>& args) const;
 
  private:
   TempDir root_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "decoy.h"
+#include "proc_table.h"
 #include "quorvel.h"
 #include "report_text.h"
 #include "temp_dir.h"
@@ -188,6 +189,36 @@ TEST(RealProcess, ChildAppearsWithItsExactCountLimitAndWarning) {
   std::string row = fmt("%-6d qv-fd?holder             52         64  \n", holder.pid());
   std::string warning = "       ^ WARNING: qv-fd?holder at 81% of FD limit\n";
   EXPECT_NE(r.out.find(row + warning), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Past a thousand processes the scan is shared among threads: every
+// process is still counted once, and exactly.
+TEST_F(ScannerTest, LargeTablesAreCountedWholeAcrossThreads) {
+  constexpr int kProcs = 1500;
+  long expected_total = 0;
+  for (int pid = 1; pid <= kProcs; ++pid) {
+    const std::string fd = root / (std::to_string(pid) + "/fd");
+    std::filesystem::create_directories(fd);
+    for (int i = 0; i < pid % 4; ++i) write_file(fd + "/" + std::to_string(i), "");
+    expected_total += pid % 4;
+  }
+  Scan s;
+  std::string error;
+  ASSERT_TRUE(scan_proc_table(root.path().c_str(), s, error)) << error;
+  ASSERT_EQ(static_cast<size_t>(kProcs), s.rows.size());
+  std::vector<bool> seen(kProcs + 1);
+  long total = 0;
+  for (const Proc& p : s.rows) {
+    ASSERT_TRUE(p.pid >= 1 && p.pid <= kProcs && !seen[p.pid]) << p.pid;
+    seen[p.pid] = true;
+    EXPECT_EQ(p.pid % 4, p.fds) << p.pid;
+    total += p.fds;
+  }
+  EXPECT_EQ(expected_total, total);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// Reading what a process's descriptors are: "--types" for the shown rows,
+// "--fds" for one process.
+#pragma once
+
+#include <vector>
+
+#include "fd_kinds.h"
+#include "quorvel.h"
+
+// The kinds of the first `shown` of `rows`, read from below `root`.
+std::vector<RowKinds> shown_row_kinds(const char* root, const std::vector<Proc>& rows, int shown);
+
+// The listing of process `pid`, or the error (exit 1) when it does not
+// exist or cannot be read.
+Result fd_listing_result(const char* root, int pid);

@@ -1,0 +1,59 @@
+#include "group.h"
+
+#include <algorithm>
+#include <map>
+
+#include "owners.h"
+#include "printable.h"
+#include "rank.h"
+#include "render_json.h"
+
+std::string group_name(const char* root, const Proc& p, GroupKey key) {
+  std::string name;
+  if (key == GroupKey::kUser && p.uid >= 0) name = user_name(p.uid);
+  if (key == GroupKey::kComm) name = p.comm;
+  if (key == GroupKey::kCgroup) name = read_cgroup(root, p.pid);
+  return name.empty() ? "?" : name;
+}
+
+std::vector<Group> sum_groups(const std::vector<std::string>& names, const std::vector<Proc>& rows) {
+  std::map<std::string, Group> by_name;
+  for (size_t i = 0; i < rows.size() && i < names.size(); ++i) {
+    Group& g = by_name[names[i]];
+    g.name = names[i];
+    ++g.processes;
+    g.fds += rows[i].fds;
+  }
+  std::vector<Group> groups;
+  for (auto& entry : by_name) groups.push_back(entry.second);
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.fds > b.fds; });
+  return groups;
+}
+
+const char* group_key_name(GroupKey key) {
+  return key == GroupKey::kUser ? "user" : key == GroupKey::kComm ? "comm" : "cgroup";
+}
+
+std::string render_groups(const std::vector<Group>& groups, int shown, GroupKey key) {
+  const char* title = key == GroupKey::kUser ? "USER" : key == GroupKey::kComm ? "COMMAND" : "CGROUP";
+  std::string out = fmt("%-30s %6s %8s\n", title, "PROCS", "FDs");
+  for (int i = 0; i < shown && static_cast<size_t>(i) < groups.size(); ++i) {
+    const Group& g = groups[static_cast<size_t>(i)];
+    out += fmt("%-30s %6d %8ld\n", printable(g.name).c_str(), g.processes, g.fds);
+  }
+  return out;
+}
+
+Result group_result(const ScanOptions& o, const char* root, const Scan& scan) {
+  std::vector<std::string> names;
+  for (const Proc& p : scan.rows) names.push_back(group_name(root, p, o.leak.group_by));
+  const std::vector<Group> groups = sum_groups(names, scan.rows);
+  const int shown = shown_rows(groups.size(), o.count);
+  Result r;
+  if (o.format == OutputFormat::kTable)
+    r.out = render_groups(groups, shown, o.leak.group_by);
+  else
+    r.out = render_groups_json(scan, groups, shown, group_key_name(o.leak.group_by),
+                               o.format == OutputFormat::kNdjson);
+  return r;
+}

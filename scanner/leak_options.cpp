@@ -1,0 +1,216 @@
+#include "leak_options.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <utility>
+
+#include "owners.h"
+#include "proc_files.h"
+#include "select.h"
+
+namespace {
+
+bool fail(Result& r, const std::string& line) {
+  r.err.push_back("quorvel: error: " + line);
+  r.code = 2;
+  return false;
+}
+
+// The long options with a value, which take it as "--x=V" or "--x V"; the
+// short ones take only the next argument.
+const char* const kValued[] = {"--sort", "--fds", "--watch", "--count", "--group-by", "--warn", "--crit"};
+const char* const kShort[] = {"-p", "-u", "-c"};
+
+bool is_named(const std::string& arg, const char* name) {
+  const size_t n = std::strlen(name);
+  return arg.compare(0, n, name) == 0 && (arg.size() == n || arg[n] == '=');
+}
+
+// The option's name as written before any "=".
+std::string name_of(const std::string& arg) { return arg.substr(0, arg.find('=')); }
+
+// Digits with at most one decimal point among them, as a person writes a
+// number of seconds or a per cent: no signs, exponents or hexadecimal.
+bool decimal(const std::string& text, double& value) {
+  size_t digits = 0, points = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return false;
+  }
+  if (digits == 0 || points > 1) return false;
+  value = std::strtod(text.c_str(), nullptr);
+  return true;
+}
+
+bool whole_number(const std::string& text, long max, long& value) {
+  double v;
+  if (text.find('.') != std::string::npos || !decimal(text, v) || v < 1 || v > max) return false;
+  value = static_cast<long>(v);
+  return true;
+}
+
+std::vector<std::string> split_commas(const std::string& text) {
+  std::vector<std::string> items;
+  for (size_t start = 0;;) {
+    const size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+
+bool pid_list(const std::string& text, std::vector<int>& pids) {
+  pids.clear();
+  for (const std::string& item : split_commas(text)) {
+    int pid;
+    if (!parse_pid(item.c_str(), pid)) return false;
+    pids.push_back(pid);
+  }
+  return true;
+}
+
+// A per cent for "--warn" or "--crit". A bad one is no usage error: the
+// check reports it as its own verdict, so a monitor sees why it cannot judge.
+void threshold(const std::string& name, const std::string& value, double& field, LeakOptions& o) {
+  double v;
+  if (decimal(value, v) && v <= 100) {
+    field = v;
+    return;
+  }
+  if (o.threshold_error.empty())
+    o.threshold_error = fmt("invalid %s '%s' (want a per cent from 0 to 100)", name.c_str(), value.c_str());
+}
+
+// The entry of a name-to-value table that `value` names.
+template <class T, size_t N>
+bool named(const std::string& value, const std::pair<const char*, T> (&table)[N], T& out) {
+  for (const auto& entry : table)
+    if (value == entry.first) {
+      out = entry.second;
+      return true;
+    }
+  return false;
+}
+
+const std::pair<const char*, SortKey> kSortKeys[] = {
+    {"fds", SortKey::kFds}, {"percent", SortKey::kPercent}, {"pid", SortKey::kPid}, {"name", SortKey::kName}};
+const std::pair<const char*, GroupKey> kGroupKeys[] = {
+    {"user", GroupKey::kUser}, {"comm", GroupKey::kComm}, {"cgroup", GroupKey::kCgroup}};
+
+bool valued_option(const std::string& name, const std::string& value, LeakOptions& o, Result& r) {
+  const char* v = value.c_str();
+  if (name == "-p") {
+    if (!pid_list(value, o.pids)) return fail(r, fmt("invalid PID list '%s' (want PID[,PID...])", v));
+  } else if (name == "-u") {
+    o.users = split_commas(value);
+  } else if (name == "-c") {
+    std::regex re;
+    if (!compile_comm_pattern(value, re)) return fail(r, fmt("invalid expression '%s' for -c", v));
+    o.comm_pattern = value;
+    o.comm_given = true;
+  } else if (name == "--sort") {
+    if (!named(value, kSortKeys, o.sort)) return fail(r, fmt("unknown sort key '%s' (want fds, percent, pid or name)", v));
+  } else if (name == "--fds") {
+    if (!parse_pid(v, o.fds_pid)) return fail(r, fmt("invalid --fds '%s' (want a process id)", v));
+  } else if (name == "--watch") {
+    if (!decimal(value, o.watch) || !(o.watch > 0) || o.watch > 1e9)
+      return fail(r, fmt("invalid --watch '%s' (want seconds > 0)", v));
+  } else if (name == "--count") {
+    if (!whole_number(value, 1000000000L, o.reports))
+      return fail(r, fmt("invalid --count '%s' (want a whole number > 0)", v));
+  } else if (name == "--group-by") {
+    if (!named(value, kGroupKeys, o.group_by)) return fail(r, fmt("unknown group key '%s' (want user, comm or cgroup)", v));
+  } else {
+    threshold(name, value, name == "--warn" ? o.warn : o.crit, o);
+    o.thresholds_given = true;
+  }
+  return true;
+}
+
+// Two options that ask for different reports.
+bool conflict(Result& r, bool a, const char* a_name, bool b, const char* b_name) {
+  if (a && b) fail(r, fmt("%s cannot go with %s", a_name, b_name));
+  return a && b;
+}
+
+const char* refused_part(const LeakOptions& o) {
+  if (!o.users.empty() && !platform_shows(PlatformPart::kOwners)) return "-u";
+  if (o.group_by == GroupKey::kUser && !platform_shows(PlatformPart::kOwners)) return "--group-by user";
+  if (o.group_by == GroupKey::kCgroup && !platform_shows(PlatformPart::kCgroups)) return "--group-by cgroup";
+  if (o.types && !platform_shows(PlatformPart::kDescriptorTargets)) return "--types";
+  if (o.fds_pid && !platform_shows(PlatformPart::kDescriptorTargets)) return "--fds";
+  return nullptr;
+}
+
+}  // namespace
+
+bool is_leak_option(const std::string& arg) {
+  if (arg == "--types" || arg == "--check") return true;
+  for (const char* s : kShort)
+    if (arg == s) return true;
+  for (const char* name : kValued)
+    if (is_named(arg, name)) return true;
+  return false;
+}
+
+bool parse_leak_option(const std::vector<std::string>& args, size_t& i, LeakOptions& o, Result& r) {
+  const std::string& a = args[i];
+  if (a == "--types") {
+    o.types = true;
+    return true;
+  }
+  if (a == "--check") {
+    o.check = true;
+    return true;
+  }
+  const std::string name = name_of(a);
+  std::string value;
+  if (a.size() > name.size() && name.compare(0, 2, "--") == 0) {
+    value = a.substr(name.size() + 1);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    return fail(r, fmt("%s needs a value", name.c_str()));
+  }
+  return valued_option(name, value, o, r);
+}
+
+bool finish_leak_options(LeakOptions& o, Result& r) {
+  const bool grouped = o.group_by != GroupKey::kNone;
+  if (conflict(r, o.fds_pid != 0, "--fds", o.check || o.watch > 0 || grouped || o.types,
+               "--check, --watch, --group-by or --types") ||
+      conflict(r, o.check, "--check", o.watch > 0 || grouped || o.types, "--watch, --group-by or --types") ||
+      conflict(r, grouped, "--group-by", o.types, "--types"))
+    return false;
+  if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
+  if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
+  if (o.check && o.threshold_error.empty() && o.warn > o.crit)
+    o.threshold_error = fmt("--warn %g is above --crit %g", o.warn, o.crit);
+  if (const char* part = refused_part(o))
+    return fail(r, fmt("%s is not available in this build: the platform does not show it", part));
+  for (const std::string& user : o.users) {
+    int uid;
+    if (!lookup_user(user, uid)) return fail(r, fmt("unknown user '%s'", user.c_str()));
+    o.uids.push_back(uid);
+  }
+  return true;
+}
+
+const char kLeakHelp[] =
+    "leak hunting:\n"
+    "  --top N                same as -n N\n"
+    "  -p PID[,PID...]        only these processes\n"
+    "  -u USER[,USER...]      only processes of these users (names or numbers)\n"
+    "  -c REGEX               only commands whose name matches (POSIX extended)\n"
+    "  --sort KEY             fds (default), percent (nearest its limit first), pid or name\n"
+    "  --types                a line of descriptor kinds under each row\n"
+    "  --fds PID              list one process's descriptors with their kinds\n"
+    "  --watch SECONDS        repeat the report every SECONDS; --count K stops after K\n"
+    "  --group-by KEY         one line per user, comm or cgroup\n"
+    "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
+    "                         --warn P and --crit P per cent (default 80, 95)\n";

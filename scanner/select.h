@@ -1,0 +1,31 @@
+// The select step between the scan and the ranking: predicates over the
+// scanned rows, applied before any read that costs a file per process.
+#pragma once
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "leak_options.h"
+#include "quorvel.h"
+
+// Compiles a "-c" pattern as a POSIX extended regular expression. False
+// when it is not one.
+bool compile_comm_pattern(const std::string& pattern, std::regex& re);
+
+// True when `pid` is one of those asked for (or none were).
+bool pid_selected(const LeakOptions& o, int pid);
+// True when `uid` owns a process asked for (or no owners were).
+bool owner_selected(const LeakOptions& o, int uid);
+// True when the pattern matches the whole name somewhere.
+bool comm_selected(const std::regex& re, const char* comm);
+
+// Keeps the rows every filter of `o` admits, in their order. Ids and
+// owners come from the scan; only the rows left then pay for their names,
+// and only when "-c" asks for them.
+void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>& rows);
+
+// True when the ranking or the report needs every selected row's limits,
+// or its name, not just the shown rows'.
+bool needs_all_limits(const LeakOptions& o);
+bool needs_all_names(const LeakOptions& o);
