@@ -178,8 +178,6 @@ TEST(LeakWatch, SeesTheGrowthBetweenTwoReports) {
   DecoyConfig config{"qv-grow", 4, -1};
   config.grow_by = 5;
   Decoy d(config);
-  std::optional<TmpCacheGuard> guard;
-  if (under_runner()) guard.emplace();
   Sandbox sb;
   // The second report comes a second after the first; the holder has grown
   // by then.
