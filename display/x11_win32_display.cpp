@@ -3,13 +3,16 @@
 
 namespace x11_win32 {
 
-std::recursive_mutex g_mu;
-std::unique_ptr<_XDisplay> g_display;
-std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
+Layer& layer() {
+  // Never destroyed: a thread may still call the layer while the process
+  // exits, and must not find its lock and tables gone.
+  static Layer* const the_layer = new Layer;
+  return *the_layer;
+}
 
 DrawableImpl* find_drawable(XID id) {
-  if (id == 0 || id > g_drawables.size()) return nullptr;
-  return g_drawables[id - 1].get();
+  if (id == 0 || id > layer().drawables.size()) return nullptr;
+  return layer().drawables[id - 1].get();
 }
 
 bool make_dib(DrawableImpl& d, int width, int height) {
@@ -95,47 +98,46 @@ using namespace x11_win32;
 extern "C" {
 
 Display* XOpenDisplay(const char*) {
-  LayerLock lock(g_mu);
-  if (g_display) return g_display.get();
+  LayerLock lock(layer().mu);
+  if (layer().display) return layer().display.get();
   register_window_class();
   if (!windows_can_be_created()) return nullptr;
-  g_display = std::make_unique<_XDisplay>();
-  g_display->visual = {0x21, TrueColor, 0xFF0000, 0x00FF00, 0x0000FF, 8, 256};
+  layer().display = std::make_unique<_XDisplay>();
+  layer().display->visual = {0x21, TrueColor, 0xFF0000, 0x00FF00, 0x0000FF, 8, 256};
 
   // The root: a screen-sized buffer. Without one it simply ignores drawing.
   auto root = std::make_unique<DrawableImpl>();
   root->is_root = true;
   root->depth = 32;
   make_dib(*root, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  g_drawables.push_back(std::move(root));
+  layer().drawables.push_back(std::move(root));
 
-  g_display->default_gc = XCreateGC(g_display.get(), 1, 0, nullptr);
-  return g_display.get();
+  layer().display->default_gc = XCreateGC(layer().display.get(), 1, 0, nullptr);
+  return layer().display.get();
 }
 
 int XCloseDisplay(Display*) {
-  LayerLock lock(g_mu);
-  for (auto& d : g_drawables) {
+  LayerLock lock(layer().mu);
+  for (auto& d : layer().drawables) {
     if (d->hwnd) DestroyWindow(d->hwnd);
     d->hwnd = nullptr;
     free_buffer(*d);
   }
-  g_drawables.clear();  // numbering restarts at 1
-  for (auto& entry : g_fonts) DeleteObject(entry.second.hfont);
-  g_fonts.clear();
-  g_gcs.clear();
-  g_display.reset();
+  for (auto& entry : layer().fonts) DeleteObject(entry.second.hfont);
+  // The tables (so numbering restarts at 1), GCs, fonts, key records and
+  // the display record go; what counts on across closes stays.
+  static_cast<Connection&>(layer()) = Connection{};
   return 0;
 }
 
-void XLockDisplay(Display*) { g_mu.lock(); }
+void XLockDisplay(Display*) { layer().mu.lock(); }
 
-void XUnlockDisplay(Display*) { g_mu.unlock(); }
+void XUnlockDisplay(Display*) { layer().mu.unlock(); }
 
 int XFlush(Display*) {
-  LayerLock lock(g_mu);
-  if (g_display) ++g_display->request;
-  for (auto& d : g_drawables)
+  LayerLock lock(layer().mu);
+  if (layer().display) ++layer().display->request;
+  for (auto& d : layer().drawables)
     if (d->is_window && d->mapped && d->hwnd && d->hdc) present(*d);
   GdiFlush();
   return 0;
@@ -143,9 +145,9 @@ int XFlush(Display*) {
 
 int XSync(Display* display, Bool discard) {
   {
-    LayerLock lock(g_mu);
+    LayerLock lock(layer().mu);
     pump_messages();
-    if (discard && g_display) g_display->events.clear();
+    if (discard && layer().display) layer().display->events.clear();
   }
   return XFlush(display);
 }

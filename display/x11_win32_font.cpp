@@ -7,8 +7,6 @@
 
 namespace x11_win32 {
 
-std::map<Font, FontImpl> g_fonts;
-static Font g_next_font = 1;  // never reused, across closes too
 
 namespace {
 
@@ -79,7 +77,7 @@ using namespace x11_win32;
 extern "C" {
 
 XFontStruct* XLoadQueryFont(Display*, const char* name) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   const FontRequest r = request_for(name);
   HFONT hfont = CreateFontW(r.height, 0, 0, 0, r.weight, r.italic, FALSE, FALSE, DEFAULT_CHARSET,
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
@@ -93,7 +91,7 @@ XFontStruct* XLoadQueryFont(Display*, const char* name) {
     m_width = extent(measuring.dc, L"M");
   }
   auto info = std::make_unique<XFontStruct>();  // all else zero
-  info->fid = g_next_font++;
+  info->fid = layer().next_font++;
   info->min_char_or_byte2 = 32;
   info->max_char_or_byte2 = 255;
   // The fixed face's cells are all as wide as its "M".
@@ -103,27 +101,27 @@ XFontStruct* XLoadQueryFont(Display*, const char* name) {
   info->min_bounds.ascent = info->max_bounds.ascent = info->ascent = metrics.tmAscent;
   info->min_bounds.descent = info->max_bounds.descent = info->descent = metrics.tmDescent;
   XFontStruct* result = info.get();
-  g_fonts[result->fid] = FontImpl{hfont, std::move(info)};
+  layer().fonts[result->fid] = FontImpl{hfont, std::move(info)};
   return result;
 }
 
 int XFreeFont(Display*, XFontStruct* font_struct) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (!font_struct) return 0;
-  auto it = g_fonts.find(font_struct->fid);
-  if (it != g_fonts.end()) {
+  auto it = layer().fonts.find(font_struct->fid);
+  if (it != layer().fonts.end()) {
     DeleteObject(it->second.hfont);
-    g_fonts.erase(it);  // frees the struct the caller held
+    layer().fonts.erase(it);  // frees the struct the caller held
   }
   return 1;
 }
 
 int XTextWidth(XFontStruct* font_struct, const char* string, int count) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (!string || !font_struct || count <= 0) return 0;
-  auto it = g_fonts.find(font_struct->fid);
+  auto it = layer().fonts.find(font_struct->fid);
   // A struct whose font is gone still gets an estimate rather than a failure.
-  if (it == g_fonts.end()) return count * font_struct->max_bounds.width;
+  if (it == layer().fonts.end()) return count * font_struct->max_bounds.width;
   MeasuringDc measuring(it->second.hfont);
   return extent(measuring.dc, widen(string, static_cast<size_t>(count)));
 }

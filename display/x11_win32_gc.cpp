@@ -4,7 +4,6 @@
 
 namespace x11_win32 {
 
-std::vector<std::unique_ptr<_XGC>> g_gcs;
 
 static HPEN make_pen(const _XGC& gc) {
   const COLORREF c = colorref(gc.foreground);
@@ -86,8 +85,8 @@ Applied apply_gc(DrawableImpl& d, const _XGC& gc, bool outline) {
   SetBkColor(hdc, colorref(gc.background));
   SetBkMode(hdc, TRANSPARENT);
   HGDIOBJ old_font = nullptr;
-  auto font = g_fonts.find(gc.font);
-  if (font != g_fonts.end() && font->second.hfont) old_font = SelectObject(hdc, font->second.hfont);
+  auto font = layer().fonts.find(gc.font);
+  if (font != layer().fonts.end() && font->second.hfont) old_font = SelectObject(hdc, font->second.hfont);
   HRGN clip = make_clip(gc);
   SelectClipRgn(hdc, clip);
   const int old_rop = SetROP2(hdc, rop2_of(gc.function));
@@ -113,7 +112,7 @@ Applied::~Applied() {
 // Runs `set` on a GC under the lock; a null GC is accepted and left alone.
 template <typename Set>
 static int set_gc(GC gc, Set set) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (gc) set(*gc);
   return 1;
 }
@@ -125,15 +124,15 @@ using namespace x11_win32;
 extern "C" {
 
 GC XCreateGC(Display* display, Drawable, unsigned long valuemask, XGCValues* values) {
-  LayerLock lock(g_mu);
-  g_gcs.push_back(std::make_unique<_XGC>());
-  GC gc = g_gcs.back().get();
+  LayerLock lock(layer().mu);
+  layer().gcs.push_back(std::make_unique<_XGC>());
+  GC gc = layer().gcs.back().get();
   if (values && valuemask) XChangeGC(display, gc, valuemask, values);
   return gc;
 }
 
 int XChangeGC(Display*, GC gc, unsigned long valuemask, XGCValues* values) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (!gc || !values) return 0;
   // Plane mask, fill, tile, stipple, subwindow mode, exposures and dashes
   // have no GDI counterpart here and are accepted without effect.
@@ -156,12 +155,12 @@ int XChangeGC(Display*, GC gc, unsigned long valuemask, XGCValues* values) {
 }
 
 int XFreeGC(Display*, GC gc) {
-  LayerLock lock(g_mu);
-  auto it = std::find_if(g_gcs.begin(), g_gcs.end(),
+  LayerLock lock(layer().mu);
+  auto it = std::find_if(layer().gcs.begin(), layer().gcs.end(),
                          [gc](const std::unique_ptr<_XGC>& owned) { return owned.get() == gc; });
-  if (it == g_gcs.end()) return 0;
-  if (g_display && g_display->default_gc == gc) g_display->default_gc = nullptr;
-  g_gcs.erase(it);
+  if (it == layer().gcs.end()) return 0;
+  if (layer().display && layer().display->default_gc == gc) layer().display->default_gc = nullptr;
+  layer().gcs.erase(it);
   return 1;
 }
 

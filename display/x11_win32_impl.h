@@ -79,28 +79,70 @@ struct FontImpl {
 
 const wchar_t kWindowClass[] = L"PevraXWin32";
 
-// The layer lock. Recursive: a thread that holds it through XLockDisplay
-// keeps calling the layer, and Win32 calls the window procedure from inside
-// layer calls that already hold it.
-extern std::recursive_mutex g_mu;
-using LayerLock = std::lock_guard<std::recursive_mutex>;
-
-extern std::unique_ptr<_XDisplay> g_display;  // null while closed
-extern std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
-extern std::vector<std::unique_ptr<_XGC>> g_gcs;
-extern std::map<Font, FontImpl> g_fonts;
-extern std::map<std::string, Atom> g_atoms;
-extern std::map<Atom, std::string> g_atom_names;
-extern Atom g_next_atom;
 // What the window procedure saw of a key event: the text it types as UTF-8
 // (empty for releases and keys that type nothing) and its keysym.
 struct KeyRecord {
   std::string text;
-  KeySym keysym;
+  KeySym keysym = NoSymbol;
 };
-// Key events by serial.
-extern std::unordered_map<unsigned long, KeyRecord> g_key_records;
-extern unsigned long g_serial;
+
+// The records of the last kSize key events, by serial. A flood of keys
+// leaves it at its size: the application reads a record right after its
+// event, never thousands of events later.
+class KeyRecords {
+ public:
+  static constexpr size_t kSize = 256;
+  void put(unsigned long serial, KeyRecord record);
+  // Null for serials that are no key event's, or that fell out.
+  KeyRecord* find(unsigned long serial);
+
+ private:
+  struct Slot {
+    unsigned long serial = 0;  // 0: empty; serials start at 1
+    KeyRecord record;
+  };
+  Slot slots_[kSize];
+};
+
+// What one connection owns: XCloseDisplay replaces it with a fresh one, so
+// the next XOpenDisplay starts clean.
+struct Connection {
+  std::unique_ptr<_XDisplay> display;  // null while closed
+  std::vector<std::unique_ptr<DrawableImpl>> drawables;
+  std::vector<std::unique_ptr<_XGC>> gcs;
+  std::map<Font, FontImpl> fonts;
+  KeyRecords keys;
+};
+
+// All of the layer's process-wide state. Atoms, font ids and event serials
+// go on counting across a close (a program may keep an atom or compare
+// serials), and so do the registered children; the rest is the connection.
+struct Layer : Connection {
+  // The layer lock. Recursive: a thread that holds it through XLockDisplay
+  // keeps calling the layer, and Win32 calls the window procedure from
+  // inside layer calls that already hold it.
+  //
+  // Lock order: the layer lock is the only lock the layer waits for. No
+  // thread waits for another while it holds it: a layer call never sends a
+  // message to a window of another thread (it posts a request, which that
+  // thread runs when it pumps), and XNextEvent waits without it. So the
+  // window procedure may wait for the lock: whoever holds it does not wait
+  // for the window's thread.
+  std::recursive_mutex mu;
+  // Set by enqueue on any thread, so a thread waiting in XNextEvent wakes
+  // for events that no message of its own brings.
+  HANDLE queue_ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  std::map<std::string, Atom> atoms;
+  std::map<Atom, std::string> atom_names;
+  Atom next_atom = 100;
+  Font next_font = 1;
+  unsigned long serial = 0;  // the last serial handed out
+  std::map<int, HANDLE> children;  // owns the handles
+};
+
+// The one Layer of the process, made on first use.
+Layer& layer();
+using LayerLock = std::lock_guard<std::recursive_mutex>;
 
 // Drawable table. Null for 0 and numbers beyond the table. Lock held.
 DrawableImpl* find_drawable(XID id);
@@ -151,13 +193,15 @@ Applied apply_gc(DrawableImpl& d, const _XGC& gc, bool outline);
 
 // `gc`, or the display's default GC when none is given (null while the
 // display is closed). Lock held.
-inline GC gc_or_default(GC gc) { return gc || !g_display ? gc : g_display->default_gc; }
+inline GC gc_or_default(GC gc) {
+  return gc || !layer().display ? gc : layer().display->default_gc;
+}
 
 // The frame every primitive shares: lock, drawable, GC (the default one when
 // none is given), GC applied to the drawable's DC, restored afterwards.
 template <typename Draw>
 int with_gc(Drawable drawable, GC gc, bool outline, Draw draw) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(drawable);
   gc = gc_or_default(gc);
   if (!d || !gc || !d->hdc) return 0;

@@ -43,7 +43,7 @@ extern "C" {
 
 int XPutImage(Display*, Drawable drawable, GC gc, XImage* image, int src_x, int src_y, int dest_x,
               int dest_y, unsigned int width, unsigned int height) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(drawable);
   gc = gc_or_default(gc);
   if (!d || !d->pixels || !image || !image->data) return 0;
@@ -65,7 +65,7 @@ int XPutImage(Display*, Drawable drawable, GC gc, XImage* image, int src_x, int 
 
 XImage* XGetImage(Display*, Drawable drawable, int x, int y, unsigned int width,
                   unsigned int height, unsigned long, int format) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   const DrawableImpl* d = find_drawable(drawable);
   if (!d || !d->pixels) return nullptr;
   // XDestroyImage releases the data with free.

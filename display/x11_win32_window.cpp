@@ -40,7 +40,7 @@ extern "C" {
 Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int width,
                            unsigned int height, unsigned int, unsigned long,
                            unsigned long background) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (!display) XOpenDisplay(nullptr);
   auto d = std::make_unique<DrawableImpl>();
   d->is_window = true;
@@ -56,14 +56,14 @@ Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int 
     return 0;
   }
   // Until the number is stored, wnd_proc treats the window as unregistered.
-  g_drawables.push_back(std::move(d));
-  const Window n = g_drawables.size();
-  SetWindowLongPtrW(g_drawables.back()->hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(n));
+  layer().drawables.push_back(std::move(d));
+  const Window n = layer().drawables.size();
+  SetWindowLongPtrW(layer().drawables.back()->hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(n));
   return n;
 }
 
 int XDestroyWindow(Display*, Window w) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d) return 0;
   if (d->hwnd) DestroyWindow(d->hwnd);
@@ -73,7 +73,7 @@ int XDestroyWindow(Display*, Window w) {
 }
 
 int XMapWindow(Display*, Window w) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->hwnd) return 0;
   d->mapped = true;
@@ -85,7 +85,7 @@ int XMapWindow(Display*, Window w) {
 }
 
 int XUnmapWindow(Display*, Window w) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->hwnd) return 0;
   d->mapped = false;
@@ -94,20 +94,20 @@ int XUnmapWindow(Display*, Window w) {
 }
 
 int XStoreName(Display*, Window w, const char* window_name) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (d && d->hwnd) SetWindowTextW(d->hwnd, widen(window_name).c_str());
   return 1;
 }
 
 int XSelectInput(Display*, Window w, long event_mask) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (DrawableImpl* d = find_drawable(w)) d->event_mask = event_mask;
   return 1;
 }
 
 Status XSetWMProtocols(Display*, Window w, Atom* protocols, int count) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (d && protocols && count > 0) d->close_atom = protocols[0];
   return 1;
@@ -116,14 +116,14 @@ Status XSetWMProtocols(Display*, Window w, Atom* protocols, int count) {
 void XSetWMNormalHints(Display*, Window, XSizeHints*) {}
 
 Status XGetWindowAttributes(Display*, Window w, XWindowAttributes* attributes) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d) return 0;
   *attributes = {};
   attributes->width = d->width;
   attributes->height = d->height;
   attributes->depth = static_cast<int>(d->depth);
-  attributes->visual = g_display ? &g_display->visual : nullptr;
+  attributes->visual = layer().display ? &layer().display->visual : nullptr;
   attributes->root = 1;
   attributes->colormap = 1;
   attributes->map_state = d->mapped ? IsViewable : IsUnmapped;
@@ -140,7 +140,7 @@ Status XGetWindowAttributes(Display*, Window w, XWindowAttributes* attributes) {
 Status XGetGeometry(Display*, Drawable drawable, Window* root_return, int* x_return, int* y_return,
                     unsigned int* width_return, unsigned int* height_return,
                     unsigned int* border_width_return, unsigned int* depth_return) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(drawable);
   if (!d) return 0;
   if (root_return) *root_return = 1;
@@ -154,7 +154,7 @@ Status XGetGeometry(Display*, Drawable drawable, Window* root_return, int* x_ret
 }
 
 int XClearWindow(Display*, Window w) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->pixels) return 0;
   fill_pixels(*d, 0, 0, d->width, d->height, d->background);
@@ -163,7 +163,7 @@ int XClearWindow(Display*, Window w) {
 
 int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned int height,
                Bool exposures) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->pixels) return 0;
   fill_pixels(*d, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height,
@@ -183,7 +183,7 @@ int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned in
 }
 
 int XResizeWindow(Display*, Window w, unsigned int width, unsigned int height) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->hwnd) return 0;
   const SIZE outer = outer_size(static_cast<int>(width), static_cast<int>(height));
@@ -195,7 +195,7 @@ int XResizeWindow(Display*, Window w, unsigned int width, unsigned int height) {
 }
 
 int XMoveWindow(Display*, Window w, int x, int y) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (d && d->hwnd) SetWindowPos(d->hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
   return 1;
@@ -203,13 +203,13 @@ int XMoveWindow(Display*, Window w, int x, int y) {
 
 int XMoveResizeWindow(Display* display, Window w, int x, int y, unsigned int width,
                       unsigned int height) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   XMoveWindow(display, w, x, y);
   return XResizeWindow(display, w, width, height);
 }
 
 int XRaiseWindow(Display*, Window w) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (d && d->hwnd) {
     SetWindowPos(d->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -219,7 +219,7 @@ int XRaiseWindow(Display*, Window w) {
 }
 
 int XSetWindowBackground(Display*, Window w, unsigned long background_pixel) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (DrawableImpl* d = find_drawable(w)) d->background = background_pixel;
   return 1;
 }

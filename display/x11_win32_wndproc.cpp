@@ -61,7 +61,7 @@ static LRESULT on_key(HWND hwnd, Window n, UINT message, WPARAM wparam, LPARAM l
   fill_input(ev.xkey, press ? KeyPress : KeyRelease, n, at, POINT{0, 0});
   ev.xkey.keycode = static_cast<unsigned>(wparam);
   enqueue(ev);
-  g_key_records[ev.xkey.serial] = KeyRecord{press ? typed_text(wparam, lparam) : "", keysym};
+  layer().keys.put(ev.xkey.serial, KeyRecord{press ? typed_text(wparam, lparam) : "", keysym});
   // Not passed on: Alt and F10 must not open the window menu, nor Alt+F4
   // close the window behind the application's back.
   return 0;
@@ -150,7 +150,7 @@ static void on_paint(HWND hwnd, DrawableImpl* d, Window n) {
 // The close button asks the application; the window stays until it decides.
 static void on_close(DrawableImpl* d, Window n) {
   Atom protocol = d ? d->close_atom : 0;
-  if (protocol == 0) protocol = XInternAtom(g_display.get(), "WM_DELETE_WINDOW", False);
+  if (protocol == 0) protocol = XInternAtom(layer().display.get(), "WM_DELETE_WINDOW", False);
   XEvent ev = close_request(n, protocol, static_cast<long>(GetTickCount()));
   enqueue(ev);
 }
@@ -161,7 +161,7 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
   // while this thread waits in XNextEvent without the lock, and the
   // application may send messages itself: the queue and the buffers must
   // not change under a thread that holds the lock.
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   const Window n = static_cast<Window>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   DrawableImpl* d = find_drawable(n);  // null while CreateWindowExW runs
   switch (message) {

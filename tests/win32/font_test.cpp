@@ -29,8 +29,8 @@ std::ostream& operator<<(std::ostream& os, const Asked& a) {
 }
 
 HFONT hfont_of(const XFontStruct* font) {
-  auto it = x11_win32::g_fonts.find(font->fid);
-  return it == x11_win32::g_fonts.end() ? nullptr : it->second.hfont;
+  auto it = x11_win32::layer().fonts.find(font->fid);
+  return it == x11_win32::layer().fonts.end() ? nullptr : it->second.hfont;
 }
 
 Asked asked_for(const XFontStruct* font) {
@@ -165,7 +165,7 @@ TEST_F(FontTest, IdsCountOnAfterAFree) {
   const Font first = a->fid;
   forget(a);
   EXPECT_EQ(XFreeFont(dpy(), a), 1);
-  EXPECT_EQ(x11_win32::g_fonts.count(first), 0u);
+  EXPECT_EQ(x11_win32::layer().fonts.count(first), 0u);
   XFontStruct* d = load("fixed");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->fid, c->fid + 1) << "not the freed number";
@@ -181,7 +181,7 @@ TEST_F(FontTest, CloseFreesFontsAndIdsCarryOn) {
   const Font before = a->fid;
   loaded_.clear();  // the close frees them
   XCloseDisplay(dpy());
-  EXPECT_TRUE(x11_win32::g_fonts.empty());
+  EXPECT_TRUE(x11_win32::layer().fonts.empty());
   XOpenDisplay(nullptr);
   XFontStruct* b = load("fixed");
   ASSERT_NE(b, nullptr);

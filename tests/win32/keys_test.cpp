@@ -185,7 +185,7 @@ TEST_F(KeysTest, PressRecordsTheTypedText) {
 TEST_F(KeysTest, LongerTextIsCutToTheBuffer) {
   std::vector<XEvent> events = key(WM_KEYDOWN, 'E');
   ASSERT_EQ(events.size(), 1u);
-  x11_win32::g_key_records[events[0].xkey.serial].text = "\xE2\x82\xAC";  // the euro sign
+  x11_win32::layer().keys.find(events[0].xkey.serial)->text = "\xE2\x82\xAC";  // the euro sign
   for (int size : {1, 2, 3, 8}) {
     SCOPED_TRACE(size);
     char buffer[8] = {};
