@@ -15,11 +15,12 @@ DrawableImpl* find_drawable(XID id) {
   return layer().drawables[id - 1].get();
 }
 
-bool make_dib(DrawableImpl& d, int width, int height) {
+bool make_dib(DrawableImpl& d, long long width, long long height) {
+  if (!buffer_size_ok(width, height)) return false;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biWidth = static_cast<LONG>(width);
+  info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top row first
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
@@ -37,8 +38,8 @@ bool make_dib(DrawableImpl& d, int width, int height) {
   d.bitmap = bitmap;
   d.pixels = static_cast<uint32_t*>(bits);
   d.hdc = dc;
-  d.width = width;
-  d.height = height;
+  d.width = static_cast<int>(width);
+  d.height = static_cast<int>(height);
   return true;
 }
 

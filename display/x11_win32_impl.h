@@ -55,6 +55,39 @@ struct _XGC {
 // application has process-wide objects of the same names (g_display).
 namespace x11_win32 {
 
+// A rectangle [x0, x1) by [y0, y1) in 64 bits: sizes and offsets from the
+// caller are turned into one before any arithmetic, so none can overflow on
+// the way to a buffer.
+struct Box {
+  long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  long long width() const { return x1 - x0; }
+  long long height() const { return y1 - y0; }
+};
+inline Box box_of(long long x, long long y, unsigned long long width, unsigned long long height) {
+  return {x, y, x + static_cast<long long>(width), y + static_cast<long long>(height)};
+}
+inline Box intersect(const Box& a, const Box& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+// The box around both; an empty box adds nothing.
+inline Box united(const Box& a, const Box& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+inline bool contains(const Box& outer, const Box& inner) {
+  return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 &&
+         inner.y1 <= outer.y1;
+}
+
+// The largest back buffer, in bytes: what a DIB section's int-sized fields
+// and a 32-bit offset into its pixels can address.
+constexpr long long kMaxBufferBytes = 0x7FFFFFFF;
+inline bool buffer_size_ok(long long width, long long height) {
+  return width > 0 && height > 0 && width <= kMaxBufferBytes / 4 / height;
+}
+
 // The record behind every Window and Pixmap number, the root included.
 struct DrawableImpl {
   bool is_window = false;
@@ -70,12 +103,23 @@ struct DrawableImpl {
   long event_mask = 0;
   Atom close_atom = 0;  // sent in the ClientMessage of a close request
   bool mapped = false;
+  // What was drawn since the window was last presented, within the buffer.
+  Box damage;
 };
 
 struct FontImpl {
-  HFONT hfont;
+  HFONT hfont = nullptr;
   std::unique_ptr<XFontStruct> info;  // the record handed to the caller
+  // Advance widths, so measuring text asks GDI nothing: characters 0 to
+  // 255 read when the font is loaded, others the first time they are
+  // measured.
+  int latin_widths[256] = {};
+  std::unordered_map<wchar_t, int> other_widths;
 };
+
+// The width of `length` bytes of UTF-8 text (up to a zero byte) in `font`,
+// from its advance widths. Lock held.
+long long text_width(FontImpl& font, const char* text, size_t length);
 
 const wchar_t kWindowClass[] = L"PevraXWin32";
 
@@ -147,8 +191,10 @@ using LayerLock = std::lock_guard<std::recursive_mutex>;
 // Drawable table. Null for 0 and numbers beyond the table. Lock held.
 DrawableImpl* find_drawable(XID id);
 // A top-down 32-bit DIB section of width by height selected into a new
-// memory DC; false, with `d` unchanged, when GDI refuses.
-bool make_dib(DrawableImpl& d, int width, int height);
+// memory DC; false, with `d` unchanged, for an empty size, one beyond
+// kMaxBufferBytes, or when GDI refuses.
+bool make_dib(DrawableImpl& d, long long width, long long height);
+inline Box buffer_box(const DrawableImpl& d) { return {0, 0, d.width, d.height}; }
 // Deletes the DC and DIB section of `d` and clears its pointers to them;
 // harmless on a buffer freed already.
 void free_buffer(DrawableImpl& d);
@@ -160,7 +206,9 @@ void resize_dib(DrawableImpl& d, int width, int height);
 void present(const DrawableImpl& d);
 
 // A new XImage record over `data` in the layer's one pixel layout
-// (bytes_per_line 0 derives it from width and depth); null without memory.
+// (bytes_per_line 0 derives it from width and depth); null when a size does
+// not fit its int fields, a given row is too short for the width, or
+// without memory.
 XImage* new_image(unsigned width, unsigned height, unsigned depth, int format, char* data,
                   int bitmap_pad, int bytes_per_line);
 
@@ -197,16 +245,25 @@ inline GC gc_or_default(GC gc) {
   return gc || !layer().display ? gc : layer().display->default_gc;
 }
 
+// Marks `box` (clipped to the buffer) as drawn since the last presentation.
+inline void add_damage(DrawableImpl& d, const Box& box) {
+  d.damage = united(d.damage, intersect(box, buffer_box(d)));
+}
+
 // The frame every primitive shares: lock, drawable, GC (the default one when
 // none is given), GC applied to the drawable's DC, restored afterwards.
+// `draw(hdc, gc, applied, buffer box)` returns the box it may have drawn in.
 template <typename Draw>
 int with_gc(Drawable drawable, GC gc, bool outline, Draw draw) {
   LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(drawable);
   gc = gc_or_default(gc);
   if (!d || !gc || !d->hdc) return 0;
-  Applied applied = apply_gc(*d, *gc, outline);
-  draw(d->hdc, *gc, applied);
+  const Box touched = [&] {
+    Applied applied = apply_gc(*d, *gc, outline);
+    return draw(d->hdc, *gc, applied, buffer_box(*d));
+  }();
+  add_damage(*d, touched);
   return 1;
 }
 

@@ -46,7 +46,7 @@ Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int 
   d->is_window = true;
   d->depth = 32;
   d->background = background;
-  if (!make_dib(*d, static_cast<int>(width), static_cast<int>(height))) return 0;
+  if (!make_dib(*d, width, height)) return 0;
   fill_pixels(*d, 0, 0, d->width, d->height, background);
   const SIZE outer = outer_size(d->width, d->height);
   d->hwnd = CreateWindowExW(0, kWindowClass, L"Pevra", kStyle, x, y, outer.cx, outer.cy, nullptr,
@@ -185,7 +185,8 @@ int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned in
 int XResizeWindow(Display*, Window w, unsigned int width, unsigned int height) {
   LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
-  if (!d || !d->hwnd) return 0;
+  // A size no buffer can have is refused before Win32 sees it.
+  if (!d || !d->hwnd || !buffer_size_ok(width, height)) return 0;
   const SIZE outer = outer_size(static_cast<int>(width), static_cast<int>(height));
   // Delivers WM_SIZE at once, which resizes the buffer to the client size
   // Windows settled on; the buffer then takes the size asked for.
