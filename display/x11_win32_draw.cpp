@@ -13,9 +13,6 @@ const int kFullTurn = 360 * 64;
 const double kRadiansPerUnit = 3.14159265358979323846 / 180.0 / 64.0;
 // Length in pixels given to an arc too small for GDI to tell its ends apart.
 const double kTinyArc = 4.0;
-// GDI is handed no coordinate beyond this: far outside any buffer, and far
-// inside what its 32-bit arithmetic survives.
-const long long kGdiReach = 1 << 24;
 
 long long reach(long long v) { return std::max(-kGdiReach, std::min(kGdiReach, v)); }
 

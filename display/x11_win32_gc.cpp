@@ -25,21 +25,42 @@ static HPEN make_pen(const _XGC& gc) {
   return pen ? pen : CreatePen(PS_SOLID, width, c);
 }
 
-static void add_rect(HRGN region, long long left, long long top, long long right,
-                     long long bottom) {
-  HRGN part = CreateRectRgn(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                            static_cast<int>(bottom));
-  CombineRgn(region, region, part, RGN_OR);
-  DeleteObject(part);
+// The union of rects[begin, end): regions of a few rectangles at a time,
+// merged in pairs, so a mask of many runs costs n log n, not n squared.
+static HRGN union_of(const std::vector<RECT>& rects, size_t begin, size_t end) {
+  const size_t kChunk = 64;
+  if (end - begin <= kChunk) {
+    struct {
+      RGNDATAHEADER header;
+      RECT rects[kChunk];
+    } data = {};
+    data.header.dwSize = sizeof data.header;
+    data.header.iType = RDH_RECTANGLES;
+    data.header.nCount = static_cast<DWORD>(end - begin);
+    data.header.nRgnSize = static_cast<DWORD>((end - begin) * sizeof(RECT));
+    RECT bound = {0, 0, 0, 0};
+    for (size_t i = begin; i < end; ++i) {
+      data.rects[i - begin] = rects[i];
+      UnionRect(&bound, &bound, &rects[i]);
+    }
+    data.header.rcBound = bound;
+    return ExtCreateRegion(nullptr, static_cast<DWORD>(sizeof data.header + data.header.nRgnSize),
+                           reinterpret_cast<const RGNDATA*>(&data));
+  }
+  const size_t middle = begin + (end - begin) / 2;
+  HRGN left = union_of(rects, begin, middle);
+  HRGN right = union_of(rects, middle, end);
+  if (left && right) CombineRgn(left, left, right, RGN_OR);
+  if (right) DeleteObject(right);
+  return left;
 }
 
-// Null for no clipping; an empty region clips everything away.
-static HRGN make_clip(const _XGC& gc) {
-  const long long ox = gc.clip_x_origin, oy = gc.clip_y_origin;
+// The clip area at origin 0 as rectangles; false for no clipping.
+static bool clip_rects_of(const _XGC& gc, std::vector<RECT>& out) {
   if (gc.clip_mask != None) {
     const DrawableImpl* mask = find_drawable(gc.clip_mask);
-    if (!mask || !mask->pixels) return nullptr;
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (!mask || !mask->pixels) return false;
+    // Maximal runs of non-zero pixels, row by row.
     for (int y = 0; y < mask->height; ++y) {
       const uint32_t* row = mask->pixels + static_cast<size_t>(y) * mask->width;
       // A pixel is its low 24 bits; GDI may leave the unused top byte set.
@@ -51,16 +72,34 @@ static HRGN make_clip(const _XGC& gc) {
         }
         const int x0 = x;
         while (x < mask->width && on(x)) ++x;
-        add_rect(region, x0 + ox, y + oy, x + ox, y + 1 + oy);
+        out.push_back({x0, y, x, y + 1});
       }
     }
-    return region;
+    return true;
   }
-  if (!gc.has_clip_rects) return nullptr;
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  if (!gc.has_clip_rects) return false;
   for (const XRectangle& r : gc.clip_rects)
-    add_rect(region, r.x + ox, r.y + oy, r.x + ox + r.width, r.y + oy + r.height);
-  return region;
+    if (r.width > 0 && r.height > 0) out.push_back({r.x, r.y, r.x + r.width, r.y + r.height});
+  return true;
+}
+
+// The GC's clip region at origin 0, built once per change of the mask or
+// rectangles; null for no clipping. An empty region clips everything away.
+static HRGN clip_region(_XGC& gc) {
+  if (!gc.clip_built) {
+    std::vector<RECT> rects;
+    HRGN region = nullptr;
+    if (clip_rects_of(gc, rects))
+      region = rects.empty() ? CreateRectRgn(0, 0, 0, 0) : union_of(rects, 0, rects.size());
+    gc.clip_region.reset(region);
+    gc.clip_built = true;
+  }
+  return gc.clip_region.get();
+}
+
+// A clip origin beyond GDI's reach puts the region beyond every buffer.
+static int clip_offset(int origin) {
+  return static_cast<int>(std::max(-kGdiReach, std::min<long long>(kGdiReach, origin)));
 }
 
 static int rop2_of(int function) {
@@ -74,7 +113,7 @@ static int rop2_of(int function) {
   }
 }
 
-Applied apply_gc(DrawableImpl& d, const _XGC& gc, bool outline) {
+Applied apply_gc(DrawableImpl& d, _XGC& gc, bool outline) {
   HDC hdc = d.hdc;
   HPEN pen = make_pen(gc);
   HBRUSH brush = outline ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
@@ -87,10 +126,12 @@ Applied apply_gc(DrawableImpl& d, const _XGC& gc, bool outline) {
   HGDIOBJ old_font = nullptr;
   auto font = layer().fonts.find(gc.font);
   if (font != layer().fonts.end() && font->second.hfont) old_font = SelectObject(hdc, font->second.hfont);
-  HRGN clip = make_clip(gc);
+  // Selecting copies the region, which the GC keeps for the next call.
+  HRGN clip = clip_region(gc);
   SelectClipRgn(hdc, clip);
+  if (clip) OffsetClipRgn(hdc, clip_offset(gc.clip_x_origin), clip_offset(gc.clip_y_origin));
   const int old_rop = SetROP2(hdc, rop2_of(gc.function));
-  return Applied{pen, brush, clip, old_pen, old_brush, old_font, old_rop, hdc};
+  return Applied{pen, brush, old_pen, old_brush, old_font, old_rop, hdc};
 }
 
 Applied::~Applied() {
@@ -100,8 +141,7 @@ Applied::~Applied() {
   if (old_font) SelectObject(hdc, old_font);
   SelectClipRgn(hdc, nullptr);
   SetROP2(hdc, old_rop);
-  for (HGDIOBJ created :
-       {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(clip)})
+  for (HGDIOBJ created : {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush)})
     if (created) DeleteObject(created);
   // Windows may batch GDI calls per thread; the layer reads and writes the
   // DIB's memory directly (read-backs, images, clearing), possibly on another
@@ -149,6 +189,7 @@ int XChangeGC(Display*, GC gc, unsigned long valuemask, XGCValues* values) {
   if (valuemask & GCClipMask) {
     gc->clip_mask = values->clip_mask;
     gc->has_clip_rects = false;
+    gc->clip_built = false;
   }
   if (valuemask & GCArcMode) gc->arc_mode = values->arc_mode;
   return 1;
@@ -194,6 +235,7 @@ int XSetClipMask(Display*, GC gc, Pixmap pixmap) {
   return set_gc(gc, [&](_XGC& g) {
     g.clip_mask = pixmap;
     g.has_clip_rects = false;
+    g.clip_built = false;
   });
 }
 
@@ -206,7 +248,10 @@ int XSetClipOrigin(Display*, GC gc, int clip_x_origin, int clip_y_origin) {
 
 int XSetClipRectangles(Display*, GC gc, int clip_x_origin, int clip_y_origin,
                        XRectangle* rectangles, int n, int) {
+  // A negative count is X's BadValue: the GC stays as it was.
+  if (n < 0) return 1;
   return set_gc(gc, [&](_XGC& g) {
+    g.clip_built = false;
     g.clip_mask = None;
     g.clip_x_origin = clip_x_origin;
     g.clip_y_origin = clip_y_origin;

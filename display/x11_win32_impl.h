@@ -23,6 +23,27 @@
 #include <unordered_map>
 #include <vector>
 
+namespace x11_win32 {
+
+// A GDI region owned by its holder: deleted with it or when replaced.
+class OwnedRegion {
+ public:
+  OwnedRegion() = default;
+  OwnedRegion(const OwnedRegion&) = delete;
+  OwnedRegion& operator=(const OwnedRegion&) = delete;
+  ~OwnedRegion() { reset(nullptr); }
+  void reset(HRGN region) {
+    if (region_) DeleteObject(region_);
+    region_ = region;
+  }
+  HRGN get() const { return region_; }
+
+ private:
+  HRGN region_ = nullptr;
+};
+
+}  // namespace x11_win32
+
 // The records behind Display and GC: pv_x11.h names them in the global
 // namespace, so they live there.
 struct _XDisplay {
@@ -49,6 +70,11 @@ struct _XGC {
   int clip_y_origin = 0;
   std::vector<XRectangle> clip_rects;
   bool has_clip_rects = false;
+  // The clip mask or rectangles as one region at origin 0, built on the
+  // first drawing after they change (the origin is applied when selected,
+  // so moving it costs nothing). Null with clip_built: no clipping.
+  x11_win32::OwnedRegion clip_region;
+  bool clip_built = false;
 };
 
 // Everything else is the layer's own. A namespace keeps it so: the
@@ -84,8 +110,15 @@ inline bool contains(const Box& outer, const Box& inner) {
 // The largest back buffer, in bytes: what a DIB section's int-sized fields
 // and a 32-bit offset into its pixels can address.
 constexpr long long kMaxBufferBytes = 0x7FFFFFFF;
+// GDI is handed no coordinate beyond this: far outside any buffer's
+// drawing, and far inside what its 32-bit arithmetic survives.
+constexpr long long kGdiReach = 1 << 24;
+
+// Whether a back buffer of width by height can be made: within
+// kMaxBufferBytes, and with every pixel within GDI's reach.
 inline bool buffer_size_ok(long long width, long long height) {
-  return width > 0 && height > 0 && width <= kMaxBufferBytes / 4 / height;
+  return width > 0 && height > 0 && width <= kGdiReach && height <= kGdiReach &&
+         width <= kMaxBufferBytes / 4 / height;
 }
 
 // The record behind every Window and Pixmap number, the root included.
@@ -227,7 +260,6 @@ KeySym keysym_for_key(unsigned vk, bool shift, bool caps_lock, bool extended);
 struct Applied {
   HPEN pen;
   HBRUSH brush;
-  HRGN clip;
   HGDIOBJ old_pen, old_brush;
   HGDIOBJ old_font;
   int old_rop;
@@ -237,7 +269,8 @@ struct Applied {
   Applied& operator=(const Applied&) = delete;
   ~Applied();
 };
-Applied apply_gc(DrawableImpl& d, const _XGC& gc, bool outline);
+// Builds the GC's clip region when its clip changed since the last call.
+Applied apply_gc(DrawableImpl& d, _XGC& gc, bool outline);
 
 // `gc`, or the display's default GC when none is given (null while the
 // display is closed). Lock held.

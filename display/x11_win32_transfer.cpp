@@ -18,7 +18,7 @@ bool clipped(const _XGC* gc) { return gc && (gc->clip_mask != None || gc->has_cl
 // Through a temporary buffer of the destination's size and BitBlt, which
 // the GC's clip region limits. The image pixel for buffer pixel (x, y) is
 // (x + dx, y + dy).
-int put_clipped(DrawableImpl& d, const _XGC& gc, XImage* image, const Box& dest, long long dx,
+int put_clipped(DrawableImpl& d, _XGC& gc, XImage* image, const Box& dest, long long dx,
                 long long dy) {
   DrawableImpl temporary;
   if (!make_dib(temporary, dest.width(), dest.height())) return 0;
