@@ -9,7 +9,9 @@ void enqueue(XEvent& event) {
   event.xany.serial = ++layer().serial;  // used up even when the event is dropped
   event.xany.send_event = False;
   event.xany.display = layer().display.get();
-  if (layer().display) layer().display->events.push_back(event);
+  if (!layer().display) return;
+  layer().display->events.push_back(event);
+  SetEvent(layer().queue_ready);
 }
 
 XEvent close_request(Window w, Atom protocol, long time) {
@@ -82,8 +84,11 @@ static void wait_event(XEvent* event_return, bool remove) {
         return;
       }
     }
-    // Without the lock, so other threads can draw while this one is idle.
-    WaitMessage();
+    // Without the lock, so other threads can use the layer while this one
+    // is idle; woken by this thread's messages, or by an event another
+    // thread queued (an XClearArea's Expose).
+    MsgWaitForMultipleObjectsEx(1, &layer().queue_ready, INFINITE, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -138,6 +139,9 @@ struct DrawableImpl {
   bool mapped = false;
   // What was drawn since the window was last presented, within the buffer.
   Box damage;
+  // Changes asked for by other threads, for the window's own thread to run
+  // (on_window_thread).
+  std::vector<std::function<void(DrawableImpl&)>> requests;
 };
 
 struct FontImpl {
@@ -235,6 +239,15 @@ void free_buffer(DrawableImpl& d);
 void fill_pixels(DrawableImpl& d, long long x0, long long y0, long long x1, long long y1,
                  unsigned long pixel);
 void resize_dib(DrawableImpl& d, int width, int height);
+// Runs `change`, which makes Win32 send the window messages, on the window's
+// own thread: at once on that thread; from another, queued on the drawable
+// and run when that thread next pumps (kRunRequests). A direct call would
+// make this thread wait, holding the lock, for one that may be waiting for
+// the lock. Lock held.
+void on_window_thread(DrawableImpl& d, std::function<void(DrawableImpl&)> change);
+// Runs the changes other threads queued for `d`. Lock held, on its thread.
+void run_requests(DrawableImpl& d);
+const UINT kRunRequests = WM_APP + 1;
 // Copies the whole back buffer onto the window's client area.
 void present(const DrawableImpl& d);
 
@@ -245,7 +258,7 @@ void present(const DrawableImpl& d);
 XImage* new_image(unsigned width, unsigned height, unsigned depth, int format, char* data,
                   int bitmap_pad, int bytes_per_line);
 
-// Event queue. Lock held.
+// Event queue. Lock held. Enqueueing wakes a thread waiting in XNextEvent.
 void enqueue(XEvent& event);
 void pump_messages();
 // The ClientMessage of a close request for window `w`.

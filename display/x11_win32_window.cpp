@@ -31,6 +31,23 @@ void resize_dib(DrawableImpl& d, int width, int height) {
   d.height = height;
 }
 
+void on_window_thread(DrawableImpl& d, std::function<void(DrawableImpl&)> change) {
+  if (GetWindowThreadProcessId(d.hwnd, nullptr) == GetCurrentThreadId()) {
+    change(d);
+    return;
+  }
+  d.requests.push_back(std::move(change));
+  PostMessageW(d.hwnd, kRunRequests, 0, 0);
+}
+
+void run_requests(DrawableImpl& d) {
+  // A change may itself queue more (a destroyed window's present): those
+  // wait for the next message.
+  std::vector<std::function<void(DrawableImpl&)>> requests;
+  requests.swap(d.requests);
+  for (auto& change : requests) change(d);
+}
+
 }  // namespace x11_win32
 
 using namespace x11_win32;
@@ -66,7 +83,7 @@ int XDestroyWindow(Display*, Window w) {
   LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d) return 0;
-  if (d->hwnd) DestroyWindow(d->hwnd);
+  if (d->hwnd) on_window_thread(*d, [hwnd = d->hwnd](DrawableImpl&) { DestroyWindow(hwnd); });
   d->hwnd = nullptr;
   d->mapped = false;
   return 1;
@@ -77,10 +94,13 @@ int XMapWindow(Display*, Window w) {
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->hwnd) return 0;
   d->mapped = true;
-  ShowWindow(d->hwnd, SW_SHOW);
-  UpdateWindow(d->hwnd);
-  // The buffer is on screen before the application answers any Expose.
-  present(*d);
+  on_window_thread(*d, [](DrawableImpl& m) {
+    if (!m.hwnd) return;
+    ShowWindow(m.hwnd, SW_SHOW);
+    UpdateWindow(m.hwnd);
+    // The buffer is on screen before the application answers any Expose.
+    present(m);
+  });
   return 1;
 }
 
@@ -89,14 +109,19 @@ int XUnmapWindow(Display*, Window w) {
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->hwnd) return 0;
   d->mapped = false;
-  ShowWindow(d->hwnd, SW_HIDE);
+  on_window_thread(*d, [](DrawableImpl& m) {
+    if (m.hwnd) ShowWindow(m.hwnd, SW_HIDE);
+  });
   return 1;
 }
 
 int XStoreName(Display*, Window w, const char* window_name) {
   LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
-  if (d && d->hwnd) SetWindowTextW(d->hwnd, widen(window_name).c_str());
+  if (d && d->hwnd)
+    on_window_thread(*d, [title = widen(window_name)](DrawableImpl& m) {
+      if (m.hwnd) SetWindowTextW(m.hwnd, title.c_str());
+    });
   return 1;
 }
 
@@ -187,18 +212,24 @@ int XResizeWindow(Display*, Window w, unsigned int width, unsigned int height) {
   DrawableImpl* d = find_drawable(w);
   // A size no buffer can have is refused before Win32 sees it.
   if (!d || !d->hwnd || !buffer_size_ok(width, height)) return 0;
-  const SIZE outer = outer_size(static_cast<int>(width), static_cast<int>(height));
-  // Delivers WM_SIZE at once, which resizes the buffer to the client size
-  // Windows settled on; the buffer then takes the size asked for.
-  SetWindowPos(d->hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
-  resize_dib(*d, static_cast<int>(width), static_cast<int>(height));
+  on_window_thread(*d, [width, height](DrawableImpl& m) {
+    if (!m.hwnd) return;
+    const SIZE outer = outer_size(static_cast<int>(width), static_cast<int>(height));
+    // Delivers WM_SIZE at once, which resizes the buffer to the client size
+    // Windows settled on; the buffer then takes the size asked for.
+    SetWindowPos(m.hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
+    resize_dib(m, static_cast<int>(width), static_cast<int>(height));
+  });
   return 1;
 }
 
 int XMoveWindow(Display*, Window w, int x, int y) {
   LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
-  if (d && d->hwnd) SetWindowPos(d->hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  if (d && d->hwnd)
+    on_window_thread(*d, [x, y](DrawableImpl& m) {
+      if (m.hwnd) SetWindowPos(m.hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    });
   return 1;
 }
 
@@ -212,10 +243,12 @@ int XMoveResizeWindow(Display* display, Window w, int x, int y, unsigned int wid
 int XRaiseWindow(Display*, Window w) {
   LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
-  if (d && d->hwnd) {
-    SetWindowPos(d->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(d->hwnd);
-  }
+  if (d && d->hwnd)
+    on_window_thread(*d, [](DrawableImpl& m) {
+      if (!m.hwnd) return;
+      SetWindowPos(m.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      SetForegroundWindow(m.hwnd);
+    });
   return 1;
 }
 

@@ -157,15 +157,18 @@ static void on_close(DrawableImpl* d, Window n) {
 
 LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   // Usually the lock is held already, by the layer call that pumps or makes
-  // Windows send this message. But a message another thread sends arrives
-  // while this thread waits in XNextEvent without the lock, and the
-  // application may send messages itself: the queue and the buffers must
-  // not change under a thread that holds the lock.
+  // Windows send this message. But the application may send messages from
+  // another thread: the queue and the buffers must not change under a
+  // thread that holds the lock. Waiting for it is safe: no holder waits for
+  // this thread (see the lock order in x11_win32_impl.h).
   LayerLock lock(layer().mu);
   const Window n = static_cast<Window>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   DrawableImpl* d = find_drawable(n);  // null while CreateWindowExW runs
   switch (message) {
     case WM_DESTROY: return 0;
+    case kRunRequests:
+      if (d) run_requests(*d);
+      return 0;
     case WM_SIZE:
       if (d) on_size(*d, n, lparam);
       return 0;
