@@ -59,7 +59,8 @@ void fill_pixels(DrawableImpl& d, long long x0, long long y0, long long x1, long
   x1 = std::min(x1, static_cast<long long>(d.width));
   y1 = std::min(y1, static_cast<long long>(d.height));
   for (long long y = y0; y < y1; ++y)
-    for (long long x = x0; x < x1; ++x) d.pixels[y * d.width + x] = pixel;
+    std::fill_n(d.pixels + y * d.width + x0, std::max(0LL, x1 - x0), static_cast<uint32_t>(pixel));
+  add_damage(d, {x0, y0, x1, y1});
 }
 
 // Fails harmlessly when an earlier open registered the class already.
@@ -85,11 +86,22 @@ static bool windows_can_be_created() {
   return true;
 }
 
-void present(const DrawableImpl& d) {
+static void present_box(DrawableImpl& d, Box part) {
+  d.damage = {};
   HDC dc = GetDC(d.hwnd);
   if (!dc) return;
-  BitBlt(dc, 0, 0, d.width, d.height, d.hdc, 0, 0, SRCCOPY);
+  BitBlt(dc, static_cast<int>(part.x0), static_cast<int>(part.y0), static_cast<int>(part.width()),
+         static_cast<int>(part.height()), d.hdc, static_cast<int>(part.x0),
+         static_cast<int>(part.y0), SRCCOPY);
   ReleaseDC(d.hwnd, dc);
+}
+
+void present(DrawableImpl& d) { present_box(d, buffer_box(d)); }
+
+// A redraw of one widget copies that widget, not the window: under Wine
+// every copied pixel travels to the X server.
+void present_damage(DrawableImpl& d) {
+  if (!d.damage.empty()) present_box(d, d.damage);
 }
 
 }  // namespace x11_win32
@@ -139,7 +151,7 @@ int XFlush(Display*) {
   LayerLock lock(layer().mu);
   if (layer().display) ++layer().display->request;
   for (auto& d : layer().drawables)
-    if (d->is_window && d->mapped && d->hwnd && d->hdc) present(*d);
+    if (d->is_window && d->mapped && d->hwnd && d->hdc) present_damage(*d);
   GdiFlush();
   return 0;
 }

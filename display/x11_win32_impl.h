@@ -235,7 +235,8 @@ inline Box buffer_box(const DrawableImpl& d) { return {0, 0, d.width, d.height};
 // Deletes the DC and DIB section of `d` and clears its pointers to them;
 // harmless on a buffer freed already.
 void free_buffer(DrawableImpl& d);
-// Sets the pixels of [x0, x1) by [y0, y1), clipped to the buffer.
+// Sets the pixels of [x0, x1) by [y0, y1), clipped to the buffer, and marks
+// them drawn.
 void fill_pixels(DrawableImpl& d, long long x0, long long y0, long long x1, long long y1,
                  unsigned long pixel);
 void resize_dib(DrawableImpl& d, int width, int height);
@@ -248,8 +249,11 @@ void on_window_thread(DrawableImpl& d, std::function<void(DrawableImpl&)> change
 // Runs the changes other threads queued for `d`. Lock held, on its thread.
 void run_requests(DrawableImpl& d);
 const UINT kRunRequests = WM_APP + 1;
-// Copies the whole back buffer onto the window's client area.
-void present(const DrawableImpl& d);
+// Copies the whole back buffer onto the window's client area; nothing is
+// left to present.
+void present(DrawableImpl& d);
+// Copies what was drawn since the last presentation, and only that.
+void present_damage(DrawableImpl& d);
 
 // A new XImage record over `data` in the layer's one pixel layout
 // (bytes_per_line 0 derives it from width and depth); null when a size does

@@ -30,6 +30,7 @@ int put_clipped(DrawableImpl& d, _XGC& gc, XImage* image, const Box& dest, long 
     BitBlt(d.hdc, static_cast<int>(dest.x0), static_cast<int>(dest.y0), temporary.width,
            temporary.height, temporary.hdc, 0, 0, SRCCOPY);
   }
+  add_damage(d, dest);
   free_buffer(temporary);
   return 1;
 }
@@ -61,6 +62,7 @@ int XPutImage(Display*, Drawable drawable, GC gc, XImage* image, int src_x, int 
     uint32_t* row = d->pixels + y * d->width;
     for (long long x = dest.x0; x < dest.x1; ++x) row[x] = source_pixel(image, x + dx, y + dy);
   }
+  add_damage(*d, dest);
   return 1;
 }
 

@@ -29,6 +29,7 @@ void resize_dib(DrawableImpl& d, int width, int height) {
   d.pixels = fresh.pixels;
   d.width = width;
   d.height = height;
+  d.damage = buffer_box(d);
 }
 
 void on_window_thread(DrawableImpl& d, std::function<void(DrawableImpl&)> change) {
@@ -41,8 +42,7 @@ void on_window_thread(DrawableImpl& d, std::function<void(DrawableImpl&)> change
 }
 
 void run_requests(DrawableImpl& d) {
-  // A change may itself queue more (a destroyed window's present): those
-  // wait for the next message.
+  // Changes queued while these run wait for the next message.
   std::vector<std::function<void(DrawableImpl&)>> requests;
   requests.swap(d.requests);
   for (auto& change : requests) change(d);
