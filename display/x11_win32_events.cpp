@@ -35,7 +35,8 @@ void pump_messages() {
       enqueue(ev);
       continue;
     }
-    TranslateMessage(&msg);
+    // Not translated: the window procedure types a key's text itself, and a
+    // second translation would use up a dead key before it composes.
     DispatchMessageW(&msg);
   }
 }

@@ -1,8 +1,11 @@
 // Times the main window's full redraw (draw_all, which ends with the
-// retained capture) and the answer to a whole-window Expose from the
-// retained frame, on the display this build's layer opens, and what each
-// part of the redraw costs on its own. Prints figures and asserts nothing;
-// bench/README.md gives the commands and the results.
+// retained capture), the redraw of one widget (a button, as after a click),
+// and the answer to a whole-window Expose from the retained frame, on the
+// display this build's layer opens, and what each part of the redraw costs
+// on its own. Each run ends with XSync, so the presentation counts. The same
+// source runs natively and, built for Windows, under Wine on the same
+// machine; bench/README.md compares the two. Prints figures, asserts
+// nothing.
 //
 //   redraw_timing [--flat] [runs]
 //
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
 
   std::printf("%s design\n", flat ? "flat" : "rounded (github-dark)");
   time_it("full redraw (draw_all)", runs, draw_all);
+  time_it("one widget (button \"Scan processes\")", runs, [] { g_scan_button->draw(); });
   time_it("Expose answered from the retained frame", runs,
           [] { xf::retained_present(g_display, g_window, 0, 0, 760, 560); });
 
