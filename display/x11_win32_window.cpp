@@ -6,10 +6,20 @@ namespace x11_win32 {
 
 static const DWORD kStyle = WS_OVERLAPPEDWINDOW;
 
-// Outer size of a window whose client area is width by height.
-static SIZE outer_size(int width, int height) {
-  RECT r = {0, 0, width, height};
+// The frame around a client area of width by height at (x, y). X places a
+// window's inside where it is asked to, as the native build shows it on a
+// server without a window manager; the frame goes around it, so a window
+// of the display's size at (0, 0) covers the display as there.
+static RECT outer_rect(int x, int y, int width, int height) {
+  const LONG left = static_cast<LONG>(std::max(-kGdiReach, std::min<long long>(kGdiReach, x)));
+  const LONG top = static_cast<LONG>(std::max(-kGdiReach, std::min<long long>(kGdiReach, y)));
+  RECT r = {left, top, left + width, top + height};
   AdjustWindowRect(&r, kStyle, FALSE);
+  return r;
+}
+
+static SIZE outer_size(int width, int height) {
+  const RECT r = outer_rect(0, 0, width, height);
   return {r.right - r.left, r.bottom - r.top};
 }
 
@@ -65,9 +75,10 @@ Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int 
   d->background = background;
   if (!make_dib(*d, width, height)) return 0;
   fill_pixels(*d, 0, 0, d->width, d->height, background);
-  const SIZE outer = outer_size(d->width, d->height);
-  d->hwnd = CreateWindowExW(0, kWindowClass, L"Pevra", kStyle, x, y, outer.cx, outer.cy, nullptr,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
+  const RECT outer = outer_rect(x, y, d->width, d->height);
+  d->hwnd = CreateWindowExW(0, kWindowClass, L"Pevra", kStyle, outer.left, outer.top,
+                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
   if (!d->hwnd) {
     free_buffer(*d);
     return 0;
@@ -154,10 +165,10 @@ Status XGetWindowAttributes(Display*, Window w, XWindowAttributes* attributes) {
   attributes->map_state = d->mapped ? IsViewable : IsUnmapped;
   attributes->all_event_masks = d->event_mask;
   attributes->your_event_mask = d->event_mask;
-  RECT frame;
-  if (d->hwnd && GetWindowRect(d->hwnd, &frame)) {
-    attributes->x = frame.left;
-    attributes->y = frame.top;
+  POINT inside = {0, 0};
+  if (d->hwnd && ClientToScreen(d->hwnd, &inside)) {
+    attributes->x = inside.x;
+    attributes->y = inside.y;
   }
   return 1;
 }
@@ -228,7 +239,9 @@ int XMoveWindow(Display*, Window w, int x, int y) {
   DrawableImpl* d = find_drawable(w);
   if (d && d->hwnd)
     on_window_thread(*d, [x, y](DrawableImpl& m) {
-      if (m.hwnd) SetWindowPos(m.hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+      if (!m.hwnd) return;
+      const RECT outer = outer_rect(x, y, m.width, m.height);
+      SetWindowPos(m.hwnd, nullptr, outer.left, outer.top, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
     });
   return 1;
 }

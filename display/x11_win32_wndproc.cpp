@@ -2,6 +2,8 @@
 // paint, size and close messages into queued X events.
 #include "x11_win32_impl.h"
 
+#include <climits>
+
 namespace x11_win32 {
 
 static bool down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -169,6 +171,15 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case kRunRequests:
       if (d) run_requests(*d);
       return 0;
+    case WM_GETMINMAXINFO: {
+      // Windows keeps a frame within about the screen's size; X windows
+      // may be as large as asked, and a window as large as the display
+      // needs its frame to reach past it.
+      DefWindowProcW(hwnd, message, wparam, lparam);
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+      limits->ptMaxTrackSize = {SHRT_MAX, SHRT_MAX};
+      return 0;
+    }
     case WM_SIZE:
       if (d) on_size(*d, n, lparam);
       return 0;
