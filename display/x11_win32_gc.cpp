@@ -55,6 +55,8 @@ static HRGN union_of(const std::vector<RECT>& rects, size_t begin, size_t end) {
   return left;
 }
 
+HRGN region_of(const std::vector<RECT>& rects) { return union_of(rects, 0, rects.size()); }
+
 // The clip area at origin 0 as rectangles; false for no clipping.
 static bool clip_rects_of(const _XGC& gc, std::vector<RECT>& out) {
   if (gc.clip_mask != None) {
@@ -90,7 +92,7 @@ static HRGN clip_region(_XGC& gc) {
     std::vector<RECT> rects;
     HRGN region = nullptr;
     if (clip_rects_of(gc, rects))
-      region = rects.empty() ? CreateRectRgn(0, 0, 0, 0) : union_of(rects, 0, rects.size());
+      region = rects.empty() ? CreateRectRgn(0, 0, 0, 0) : region_of(rects);
     gc.clip_region.reset(region);
     gc.clip_built = true;
   }

@@ -59,7 +59,7 @@ struct _XDisplay {
 struct _XGC {
   unsigned long foreground = 0;
   unsigned long background = 0xFFFFFF;
-  int line_width = 1;
+  int line_width = 0;  // X's thin line, which GDI's cosmetic pen draws as X does
   int line_style = LineSolid;
   int cap_style = CapButt;
   int join_style = JoinMiter;
@@ -286,6 +286,23 @@ struct Applied {
   Applied& operator=(const Applied&) = delete;
   ~Applied();
 };
+// The union of non-empty rectangles as one region; null when GDI refuses.
+HRGN region_of(const std::vector<RECT>& rects);
+
+// Shapes drawn with X's choice of pixels rather than GDI's, with `brush`
+// under the DC's clip and raster operation; none draws outside `limit`.
+// A wide solid line with butt caps; returns the box it may cover.
+Box wide_line_spans(HDC hdc, HBRUSH brush, const Box& limit, long long x1, long long y1,
+                    long long x2, long long y2, int line_width);
+// Whether an arc's box is a circle's, which the two below draw.
+bool xlike_circle(unsigned width, unsigned height);
+// A wide arc of the circle in the size by size box at (x, y).
+void circle_arc_spans(HDC hdc, HBRUSH brush, const Box& limit, int x, int y, unsigned size,
+                      int angle1, int angle2, int line_width);
+// A filled pie slice of that circle.
+void circle_pie_spans(HDC hdc, HBRUSH brush, const Box& limit, int x, int y, unsigned size,
+                      int angle1, int angle2);
+
 // Builds the GC's clip region when its clip changed since the last call.
 Applied apply_gc(DrawableImpl& d, _XGC& gc, bool outline);
 
