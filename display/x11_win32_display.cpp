@@ -38,6 +38,7 @@ bool make_dib(DrawableImpl& d, long long width, long long height) {
   d.bitmap = bitmap;
   d.pixels = static_cast<uint32_t*>(bits);
   d.hdc = dc;
+  d.dc_state = {};
   d.width = static_cast<int>(width);
   d.height = static_cast<int>(height);
   return true;
@@ -49,6 +50,7 @@ void free_buffer(DrawableImpl& d) {
   d.hdc = nullptr;
   d.bitmap = nullptr;
   d.pixels = nullptr;
+  d.dc_state = {};
 }
 
 void fill_pixels(DrawableImpl& d, long long x0, long long y0, long long x1, long long y1,

@@ -193,7 +193,7 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
     long long ax = x1, ay = y1, bx = x2, by = y2;
     const long long margin = ink_margin(g);
     if (!clip_segment(grown(buffer, margin), ax, ay, bx, by)) return Box{};
-    if (xlike_line(g)) return wide_line_spans(hdc, applied.brush, buffer, ax, ay, bx, by, g.line_width);
+    if (xlike_line(g)) return wide_line_spans(applied, g, ax, ay, bx, by);
     MoveToEx(hdc, static_cast<int>(ax), static_cast<int>(ay), nullptr);
     LineTo(hdc, static_cast<int>(bx), static_cast<int>(by));
     // GDI leaves the end point out
@@ -260,28 +260,22 @@ int XFillRectangles(Display*, Drawable d, GC gc, XRectangle* rectangles, int nre
 int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
   // An outline: GDI's full-turn Ellipse must take no brush.
-  return with_gc(d, gc, true, [&](HDC hdc, const _XGC& g, const Applied&, const Box& buffer) {
-    if (g.line_width >= 1 && g.line_style == LineSolid && xlike_circle(width, height) &&
-        width <= kGdiReach && std::llabs(x) <= kGdiReach && std::llabs(y) <= kGdiReach) {
-      HBRUSH ink = CreateSolidBrush(colorref(g.foreground));
-      circle_arc_spans(hdc, ink, buffer, x, y, width, angle1, angle2, g.line_width);
-      DeleteObject(ink);
-    } else {
+  return with_gc(d, gc, true, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
+    if (g.line_width >= 1 && g.line_style == LineSolid && xlike_circle(x, y, width, height))
+      circle_arc_spans(applied, g, x, y, width, angle1, angle2);
+    else
       arc_call(Arc, hdc, x, y, width, height, angle1, angle2);
-    }
     return arc_box(g, x, y, width, height);
   });
 }
 
 int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
-  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied& applied,
-                                   const Box& buffer) {
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
     // GDI's pie covers its outline too; X's takes the pixels whose centres
     // lie inside.
-    if (g.arc_mode != ArcChord && xlike_circle(width, height) && width <= kGdiReach &&
-        std::llabs(x) <= kGdiReach && std::llabs(y) <= kGdiReach)
-      circle_pie_spans(hdc, applied.brush, buffer, x, y, width, angle1, angle2);
+    if (g.arc_mode != ArcChord && xlike_circle(x, y, width, height))
+      circle_pie_spans(applied, g, x, y, width, angle1, angle2);
     else
       arc_call(g.arc_mode != ArcChord ? Pie : Chord, hdc, x, y, width, height, angle1, angle2);
     return arc_box(g, x, y, width, height);

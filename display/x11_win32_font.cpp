@@ -165,6 +165,7 @@ int XFreeFont(Display*, XFontStruct* font_struct) {
   if (!font_struct) return 0;
   auto it = layer().fonts.find(font_struct->fid);
   if (it != layer().fonts.end()) {
+    forget_font(it->second.hfont);
     DeleteObject(it->second.hfont);
     layer().fonts.erase(it);  // frees the struct the caller held
   }

@@ -1,10 +1,13 @@
-// Graphics contexts: plain records, turned into GDI pens, brushes, clip
-// regions and raster operations only for the length of one drawing call.
+// Graphics contexts: plain records, applied to a DC for the length of one
+// drawing call: the DC's own pen and brush in the foreground (a geometric
+// pen made for the call where the line needs one), the clip region the GC
+// keeps, and the raster operation.
 #include "x11_win32_impl.h"
 
 namespace x11_win32 {
 
-
+// Null for the thin solid line, which the DC's own pen draws in the
+// foreground: nothing to create and delete per call, the common case.
 static HPEN make_pen(const _XGC& gc) {
   const COLORREF c = colorref(gc.foreground);
   const int width = std::max(gc.line_width, 1);
@@ -18,7 +21,7 @@ static HPEN make_pen(const _XGC& gc) {
                                                   : PS_JOIN_MITER;
   // The default GC's thin solid line: the cosmetic pen draws it exactly.
   if (style == PS_SOLID && cap == PS_ENDCAP_FLAT && join == PS_JOIN_MITER && gc.line_width <= 1)
-    return CreatePen(PS_SOLID, 1, c);
+    return nullptr;
   const LOGBRUSH brush = {BS_SOLID, c, 0};
   HPEN pen = ExtCreatePen(PS_GEOMETRIC | style | cap | join, static_cast<DWORD>(width), &brush, 0,
                           nullptr);
@@ -95,6 +98,7 @@ static HRGN clip_region(_XGC& gc) {
       region = rects.empty() ? CreateRectRgn(0, 0, 0, 0) : region_of(rects);
     gc.clip_region.reset(region);
     gc.clip_built = true;
+    gc.clip_id = ++layer().last_clip_id;
   }
   return gc.clip_region.get();
 }
@@ -117,34 +121,70 @@ static int rop2_of(int function) {
 
 Applied apply_gc(DrawableImpl& d, _XGC& gc, bool outline) {
   HDC hdc = d.hdc;
+  DcState& st = d.dc_state;
+  const bool fresh = !st.known;
+  st.known = true;
+  const COLORREF c = colorref(gc.foreground);
+  // The DC's own pen and brush take the foreground: no GDI object is made
+  // and deleted per call but a geometric pen.
   HPEN pen = make_pen(gc);
-  HBRUSH brush = outline ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
-                         : CreateSolidBrush(colorref(gc.foreground));
-  HGDIOBJ old_pen = SelectObject(hdc, pen);
-  HGDIOBJ old_brush = SelectObject(hdc, brush);
-  SetTextColor(hdc, colorref(gc.foreground));
-  SetBkColor(hdc, colorref(gc.background));
-  SetBkMode(hdc, TRANSPARENT);
-  HGDIOBJ old_font = nullptr;
+  HGDIOBJ want_pen = pen ? static_cast<HGDIOBJ>(pen) : GetStockObject(DC_PEN);
+  if (fresh || st.pen != want_pen) SelectObject(hdc, want_pen);
+  st.pen = want_pen;
+  if (fresh || st.pen_colour != c) SetDCPenColor(hdc, c);
+  st.pen_colour = c;
+  HBRUSH ink = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+  HBRUSH brush = outline ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)) : ink;
+  if (fresh || st.brush != brush) SelectObject(hdc, brush);
+  st.brush = brush;
+  if (fresh || st.brush_colour != c) SetDCBrushColor(hdc, c);
+  st.brush_colour = c;
+  if (fresh) SetBkMode(hdc, TRANSPARENT);
+  if (fresh || st.text_colour != c) SetTextColor(hdc, c);
+  st.text_colour = c;
+  const COLORREF back = colorref(gc.background);
+  if (fresh || st.back_colour != back) SetBkColor(hdc, back);
+  st.back_colour = back;
+  // A GC without a loaded font draws with the DC's first font, GDI's own.
   auto font = layer().fonts.find(gc.font);
-  if (font != layer().fonts.end() && font->second.hfont) old_font = SelectObject(hdc, font->second.hfont);
+  HFONT want_font = font != layer().fonts.end() && font->second.hfont
+                        ? font->second.hfont
+                        : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  if (fresh || st.font != want_font) SelectObject(hdc, want_font);
+  st.font = want_font;
   // Selecting copies the region, which the GC keeps for the next call.
   HRGN clip = clip_region(gc);
-  SelectClipRgn(hdc, clip);
-  if (clip) OffsetClipRgn(hdc, clip_offset(gc.clip_x_origin), clip_offset(gc.clip_y_origin));
-  const int old_rop = SetROP2(hdc, rop2_of(gc.function));
-  return Applied{pen, brush, old_pen, old_brush, old_font, old_rop, hdc};
+  const unsigned long clip_id = clip ? gc.clip_id : 0;
+  const int ox = clip_offset(gc.clip_x_origin), oy = clip_offset(gc.clip_y_origin);
+  if (fresh || st.clip_id != clip_id || (clip && (st.clip_x != ox || st.clip_y != oy))) {
+    SelectClipRgn(hdc, clip);
+    if (clip) OffsetClipRgn(hdc, ox, oy);
+  }
+  st.clip_id = clip_id;
+  st.clip_x = ox;
+  st.clip_y = oy;
+  const int rop = rop2_of(gc.function);
+  if (fresh || st.rop != rop) SetROP2(hdc, rop);
+  st.rop = rop;
+  return Applied{pen, brush, ink, &d, clip != nullptr, hdc};
+}
+
+void forget_font(HFONT font) {
+  for (auto& d : layer().drawables)
+    if (d->hdc && d->dc_state.font == font) {
+      SelectObject(d->hdc, GetStockObject(SYSTEM_FONT));
+      d->dc_state.font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    }
 }
 
 Applied::~Applied() {
   if (!hdc) return;
-  SelectObject(hdc, old_pen);
-  SelectObject(hdc, old_brush);
-  if (old_font) SelectObject(hdc, old_font);
-  SelectClipRgn(hdc, nullptr);
-  SetROP2(hdc, old_rop);
-  for (HGDIOBJ created : {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush)})
-    if (created) DeleteObject(created);
+  if (pen) {
+    // The DC's own pen goes back in, so the pen can go.
+    SelectObject(hdc, GetStockObject(DC_PEN));
+    target->dc_state.pen = GetStockObject(DC_PEN);
+    DeleteObject(pen);
+  }
   // Windows may batch GDI calls per thread; the layer reads and writes the
   // DIB's memory directly (read-backs, images, clearing), possibly on another
   // thread, so no drawing call leaves work queued.

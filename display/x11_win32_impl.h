@@ -76,6 +76,7 @@ struct _XGC {
   // so moving it costs nothing). Null with clip_built: no clipping.
   x11_win32::OwnedRegion clip_region;
   bool clip_built = false;
+  unsigned long clip_id = 0;  // names the built region; never reused
 };
 
 // Everything else is the layer's own. A namespace keeps it so: the
@@ -122,6 +123,19 @@ inline bool buffer_size_ok(long long width, long long height) {
          width <= kMaxBufferBytes / 4 / height;
 }
 
+// What a drawable's memory DC holds from the last drawing call, so the next
+// changes only what differs: under Wine every GDI call is a call into its
+// GDI, and a primitive's setup used to be most of its cost.
+struct DcState {
+  bool known = false;  // false for a fresh DC: everything is set
+  HGDIOBJ pen = nullptr, brush = nullptr;
+  HFONT font = nullptr;
+  COLORREF pen_colour = 0, brush_colour = 0, text_colour = 0, back_colour = 0;
+  int rop = 0;
+  unsigned long clip_id = 0;  // the selected clip's (0: none), with its origin
+  int clip_x = 0, clip_y = 0;
+};
+
 // The record behind every Window and Pixmap number, the root included.
 struct DrawableImpl {
   bool is_window = false;
@@ -139,6 +153,8 @@ struct DrawableImpl {
   bool mapped = false;
   // What was drawn since the window was last presented, within the buffer.
   Box damage;
+  // What apply_gc last selected into `hdc`; reset with the DC.
+  DcState dc_state;
   // Changes asked for by other threads, for the window's own thread to run
   // (on_window_thread).
   std::vector<std::function<void(DrawableImpl&)>> requests;
@@ -218,6 +234,7 @@ struct Layer : Connection {
   Atom next_atom = 100;
   Font next_font = 1;
   unsigned long serial = 0;  // the last serial handed out
+  unsigned long last_clip_id = 0;
   std::map<int, HANDLE> children;  // owns the handles
 };
 
@@ -272,14 +289,15 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 // Virtual key to keysym; 0 for keys the layer does not translate.
 KeySym keysym_for_key(unsigned vk, bool shift, bool caps_lock, bool extended);
 
-// A GC turned into GDI state on one DC for the length of one drawing call;
-// the destructor restores the DC and deletes what was created.
+// A GC applied to a drawable's DC for one drawing call. Only what differs
+// from the DC's state (DcState) is changed, and the state stays for the next
+// call; the destructor deletes a pen made for this call.
 struct Applied {
-  HPEN pen;
-  HBRUSH brush;
-  HGDIOBJ old_pen, old_brush;
-  HGDIOBJ old_font;
-  int old_rop;
+  HPEN pen;      // made for this call; null when the DC's own pen serves
+  HBRUSH brush;  // selected: none for outlines, else `ink`
+  HBRUSH ink;    // the DC's brush, in the foreground
+  DrawableImpl* target;
+  bool clipped;  // a clip region is selected
   HDC hdc;
 
   Applied(const Applied&) = delete;
@@ -289,20 +307,25 @@ struct Applied {
 // The union of non-empty rectangles as one region; null when GDI refuses.
 HRGN region_of(const std::vector<RECT>& rects);
 
-// Shapes drawn with X's choice of pixels rather than GDI's, with `brush`
-// under the DC's clip and raster operation; none draws outside `limit`.
+struct Applied;
+// Shapes drawn with X's choice of pixels rather than GDI's, in the GC's
+// foreground under its clip and raster operation; none draws outside the
+// target's buffer.
 // A wide solid line with butt caps; returns the box it may cover.
-Box wide_line_spans(HDC hdc, HBRUSH brush, const Box& limit, long long x1, long long y1,
-                    long long x2, long long y2, int line_width);
-// Whether an arc's box is a circle's, which the two below draw.
-bool xlike_circle(unsigned width, unsigned height);
+Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long long y1,
+                    long long x2, long long y2);
+// Whether an arc's box is a circle's within GDI's reach, which the two
+// below draw.
+bool xlike_circle(int x, int y, unsigned width, unsigned height);
 // A wide arc of the circle in the size by size box at (x, y).
-void circle_arc_spans(HDC hdc, HBRUSH brush, const Box& limit, int x, int y, unsigned size,
-                      int angle1, int angle2, int line_width);
+void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
+                      int angle1, int angle2);
 // A filled pie slice of that circle.
-void circle_pie_spans(HDC hdc, HBRUSH brush, const Box& limit, int x, int y, unsigned size,
+void circle_pie_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
                       int angle1, int angle2);
 
+// Takes `font` out of every DC that holds it, before it is deleted.
+void forget_font(HFONT font);
 // Builds the GC's clip region when its clip changed since the last call.
 Applied apply_gc(DrawableImpl& d, _XGC& gc, bool outline);
 

@@ -88,21 +88,35 @@ void runs_of(const Box& box, const Box& limit, Inside inside, std::vector<RECT>&
   }
 }
 
-// Fills the runs with the GC's brush, under its clip and raster operation.
-void paint(HDC hdc, HBRUSH brush, const std::vector<RECT>& runs) {
+// Fills the runs with the foreground, under the GC's clip and raster
+// operation. A plain copy without a clip goes straight into the buffer's
+// memory: a rounded corner is then no GDI call at all.
+void paint(const Applied& applied, const _XGC& gc, const std::vector<RECT>& runs) {
   if (runs.empty()) return;
+  DrawableImpl& d = *applied.target;
+  if (!applied.clipped && gc.function == GXcopy && d.pixels) {
+    const uint32_t pixel = static_cast<uint32_t>(gc.foreground & 0xFFFFFF);
+    for (const RECT& r : runs)
+      std::fill_n(d.pixels + static_cast<size_t>(r.top) * d.width + r.left, r.right - r.left, pixel);
+    return;
+  }
   HRGN region = region_of(runs);
   if (!region) return;
-  FillRgn(hdc, region, brush);
+  FillRgn(applied.hdc, region, applied.ink);
   DeleteObject(region);
 }
 
 }  // namespace
 
-bool xlike_circle(unsigned width, unsigned height) { return width == height && width > 0; }
+bool xlike_circle(int x, int y, unsigned width, unsigned height) {
+  return width == height && width > 0 && width <= kGdiReach && std::llabs(x) <= kGdiReach &&
+         std::llabs(y) <= kGdiReach;
+}
 
-Box wide_line_spans(HDC hdc, HBRUSH brush, const Box& limit, long long x1, long long y1,
-                    long long x2, long long y2, int line_width) {
+Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long long y1,
+                    long long x2, long long y2) {
+  const Box limit = buffer_box(*applied.target);
+  const int line_width = gc.line_width;
   const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
   const double length = std::hypot(dx, dy);
   if (length == 0) return {};
@@ -147,14 +161,15 @@ Box wide_line_spans(HDC hdc, HBRUSH brush, const Box& limit, long long x1, long 
       runs.push_back({static_cast<LONG>(from), static_cast<LONG>(y), static_cast<LONG>(to),
                       static_cast<LONG>(y + 1)});
   }
-  paint(hdc, brush, runs);
+  paint(applied, gc, runs);
   return box;
 }
 
-void circle_arc_spans(HDC hdc, HBRUSH brush, const Box& limit, int x, int y, unsigned size,
-                      int angle1, int angle2, int line_width) {
+void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
+                      int angle1, int angle2) {
+  const Box limit = buffer_box(*applied.target);
   const double r = size / 2.0, cx = x + r, cy = y + r;
-  const double inner = std::max(0.0, r - line_width / 2.0), outer = r + line_width / 2.0;
+  const double inner = std::max(0.0, r - gc.line_width / 2.0), outer = r + gc.line_width / 2.0;
   const Slice slice(angle1, angle2);
   const long long reach = static_cast<long long>(std::ceil(outer)) + 1;
   const Box box = {static_cast<long long>(cx) - reach, static_cast<long long>(cy) - reach,
@@ -171,11 +186,12 @@ void circle_arc_spans(HDC hdc, HBRUSH brush, const Box& limit, int x, int y, uns
             return in_band && slice.contains(dx, dy);
           },
           runs);
-  paint(hdc, brush, runs);
+  paint(applied, gc, runs);
 }
 
-void circle_pie_spans(HDC hdc, HBRUSH brush, const Box& limit, int x, int y, unsigned size,
+void circle_pie_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
                       int angle1, int angle2) {
+  const Box limit = buffer_box(*applied.target);
   const double r = size / 2.0, cx = x + r, cy = y + r;
   const Slice slice(angle1, angle2);
   const Box box = box_of(x, y, size + 1ULL, size + 1ULL);
@@ -187,7 +203,7 @@ void circle_pie_spans(HDC hdc, HBRUSH brush, const Box& limit, int x, int y, uns
             return in_disc && slice.contains(dx, dy);
           },
           runs);
-  paint(hdc, brush, runs);
+  paint(applied, gc, runs);
 }
 
 }  // namespace x11_win32

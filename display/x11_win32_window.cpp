@@ -35,6 +35,7 @@ void resize_dib(DrawableImpl& d, int width, int height) {
   }
   free_buffer(d);
   d.hdc = fresh.hdc;
+  d.dc_state = {};
   d.bitmap = fresh.bitmap;
   d.pixels = fresh.pixels;
   d.width = width;
