@@ -2,19 +2,13 @@
 // can poll and end them by process id.
 #include "x11_win32_impl.h"
 
-namespace x11_win32 {
-
-static std::map<int, HANDLE> g_children;  // owns the handles
-
-}  // namespace x11_win32
-
 using namespace x11_win32;
 
 extern "C" {
 
 int pv_win32_register_child(int pid, void* process_handle) {
-  LayerLock lock(g_mu);
-  HANDLE& slot = g_children[pid];
+  LayerLock lock(layer().mu);
+  HANDLE& slot = layer().children[pid];
   // The registry owns what it was given: a handle it lets go of is closed.
   if (slot && slot != process_handle) CloseHandle(slot);
   slot = process_handle;
@@ -22,9 +16,9 @@ int pv_win32_register_child(int pid, void* process_handle) {
 }
 
 int pv_win32_child_exited(int pid, int* status_return) {
-  LayerLock lock(g_mu);
-  auto it = g_children.find(pid);
-  if (it == g_children.end()) return -1;
+  LayerLock lock(layer().mu);
+  auto it = layer().children.find(pid);
+  if (it == layer().children.end()) return -1;
   DWORD code = 0;
   if (!GetExitCodeProcess(it->second, &code)) return -1;
   // A child may end with the code 259 itself, which reads as STILL_ACTIVE;
@@ -33,16 +27,16 @@ int pv_win32_child_exited(int pid, int* status_return) {
   if (code == STILL_ACTIVE && WaitForSingleObject(it->second, 0) != WAIT_OBJECT_0) return 0;
   if (status_return) *status_return = static_cast<int>(code & 0xFF);
   CloseHandle(it->second);
-  g_children.erase(it);
+  layer().children.erase(it);
   return pid;
 }
 
 int pv_win32_kill_child(int pid) {
-  LayerLock lock(g_mu);
-  auto it = g_children.find(pid);
+  LayerLock lock(layer().mu);
+  auto it = layer().children.find(pid);
   // A registered child stays registered: the next poll reports its end and
   // releases the handle.
-  if (it != g_children.end()) return TerminateProcess(it->second, 1) ? 0 : -1;
+  if (it != layer().children.end()) return TerminateProcess(it->second, 1) ? 0 : -1;
   HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
   if (!process) return -1;
   const BOOL ended = TerminateProcess(process, 1);

@@ -3,20 +3,24 @@
 
 namespace x11_win32 {
 
-std::recursive_mutex g_mu;
-std::unique_ptr<_XDisplay> g_display;
-std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
-
-DrawableImpl* find_drawable(XID id) {
-  if (id == 0 || id > g_drawables.size()) return nullptr;
-  return g_drawables[id - 1].get();
+Layer& layer() {
+  // Never destroyed: a thread may still call the layer while the process
+  // exits, and must not find its lock and tables gone.
+  static Layer* const the_layer = new Layer;
+  return *the_layer;
 }
 
-bool make_dib(DrawableImpl& d, int width, int height) {
+DrawableImpl* find_drawable(XID id) {
+  if (id == 0 || id > layer().drawables.size()) return nullptr;
+  return layer().drawables[id - 1].get();
+}
+
+bool make_dib(DrawableImpl& d, long long width, long long height) {
+  if (!buffer_size_ok(width, height)) return false;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biWidth = static_cast<LONG>(width);
+  info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top row first
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
@@ -34,8 +38,9 @@ bool make_dib(DrawableImpl& d, int width, int height) {
   d.bitmap = bitmap;
   d.pixels = static_cast<uint32_t*>(bits);
   d.hdc = dc;
-  d.width = width;
-  d.height = height;
+  d.dc_state = {};
+  d.width = static_cast<int>(width);
+  d.height = static_cast<int>(height);
   return true;
 }
 
@@ -45,6 +50,7 @@ void free_buffer(DrawableImpl& d) {
   d.hdc = nullptr;
   d.bitmap = nullptr;
   d.pixels = nullptr;
+  d.dc_state = {};
 }
 
 void fill_pixels(DrawableImpl& d, long long x0, long long y0, long long x1, long long y1,
@@ -55,7 +61,8 @@ void fill_pixels(DrawableImpl& d, long long x0, long long y0, long long x1, long
   x1 = std::min(x1, static_cast<long long>(d.width));
   y1 = std::min(y1, static_cast<long long>(d.height));
   for (long long y = y0; y < y1; ++y)
-    for (long long x = x0; x < x1; ++x) d.pixels[y * d.width + x] = pixel;
+    std::fill_n(d.pixels + y * d.width + x0, std::max(0LL, x1 - x0), static_cast<uint32_t>(pixel));
+  add_damage(d, {x0, y0, x1, y1});
 }
 
 // Fails harmlessly when an earlier open registered the class already.
@@ -81,11 +88,22 @@ static bool windows_can_be_created() {
   return true;
 }
 
-void present(const DrawableImpl& d) {
+static void present_box(DrawableImpl& d, Box part) {
+  d.damage = {};
   HDC dc = GetDC(d.hwnd);
   if (!dc) return;
-  BitBlt(dc, 0, 0, d.width, d.height, d.hdc, 0, 0, SRCCOPY);
+  BitBlt(dc, static_cast<int>(part.x0), static_cast<int>(part.y0), static_cast<int>(part.width()),
+         static_cast<int>(part.height()), d.hdc, static_cast<int>(part.x0),
+         static_cast<int>(part.y0), SRCCOPY);
   ReleaseDC(d.hwnd, dc);
+}
+
+void present(DrawableImpl& d) { present_box(d, buffer_box(d)); }
+
+// A redraw of one widget copies that widget, not the window: under Wine
+// every copied pixel travels to the X server.
+void present_damage(DrawableImpl& d) {
+  if (!d.damage.empty()) present_box(d, d.damage);
 }
 
 }  // namespace x11_win32
@@ -95,57 +113,56 @@ using namespace x11_win32;
 extern "C" {
 
 Display* XOpenDisplay(const char*) {
-  LayerLock lock(g_mu);
-  if (g_display) return g_display.get();
+  LayerLock lock(layer().mu);
+  if (layer().display) return layer().display.get();
   register_window_class();
   if (!windows_can_be_created()) return nullptr;
-  g_display = std::make_unique<_XDisplay>();
-  g_display->visual = {0x21, TrueColor, 0xFF0000, 0x00FF00, 0x0000FF, 8, 256};
+  layer().display = std::make_unique<_XDisplay>();
+  layer().display->visual = {0x21, TrueColor, 0xFF0000, 0x00FF00, 0x0000FF, 8, 256};
 
   // The root: a screen-sized buffer. Without one it simply ignores drawing.
   auto root = std::make_unique<DrawableImpl>();
   root->is_root = true;
   root->depth = 32;
   make_dib(*root, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  g_drawables.push_back(std::move(root));
+  layer().drawables.push_back(std::move(root));
 
-  g_display->default_gc = XCreateGC(g_display.get(), 1, 0, nullptr);
-  return g_display.get();
+  layer().display->default_gc = XCreateGC(layer().display.get(), 1, 0, nullptr);
+  return layer().display.get();
 }
 
 int XCloseDisplay(Display*) {
-  LayerLock lock(g_mu);
-  for (auto& d : g_drawables) {
+  LayerLock lock(layer().mu);
+  for (auto& d : layer().drawables) {
     if (d->hwnd) DestroyWindow(d->hwnd);
     d->hwnd = nullptr;
     free_buffer(*d);
   }
-  g_drawables.clear();  // numbering restarts at 1
-  for (auto& entry : g_fonts) DeleteObject(entry.second.hfont);
-  g_fonts.clear();
-  g_gcs.clear();
-  g_display.reset();
+  for (auto& entry : layer().fonts) DeleteObject(entry.second.hfont);
+  // The tables (so numbering restarts at 1), GCs, fonts, key records and
+  // the display record go; what counts on across closes stays.
+  static_cast<Connection&>(layer()) = Connection{};
   return 0;
 }
 
-void XLockDisplay(Display*) { g_mu.lock(); }
+void XLockDisplay(Display*) { layer().mu.lock(); }
 
-void XUnlockDisplay(Display*) { g_mu.unlock(); }
+void XUnlockDisplay(Display*) { layer().mu.unlock(); }
 
 int XFlush(Display*) {
-  LayerLock lock(g_mu);
-  if (g_display) ++g_display->request;
-  for (auto& d : g_drawables)
-    if (d->is_window && d->mapped && d->hwnd && d->hdc) present(*d);
+  LayerLock lock(layer().mu);
+  if (layer().display) ++layer().display->request;
+  for (auto& d : layer().drawables)
+    if (d->is_window && d->mapped && d->hwnd && d->hdc) present_damage(*d);
   GdiFlush();
   return 0;
 }
 
 int XSync(Display* display, Bool discard) {
   {
-    LayerLock lock(g_mu);
+    LayerLock lock(layer().mu);
     pump_messages();
-    if (discard && g_display) g_display->events.clear();
+    if (discard && layer().display) layer().display->events.clear();
   }
   return XFlush(display);
 }

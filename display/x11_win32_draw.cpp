@@ -14,24 +14,71 @@ const double kRadiansPerUnit = 3.14159265358979323846 / 180.0 / 64.0;
 // Length in pixels given to an arc too small for GDI to tell its ends apart.
 const double kTinyArc = 4.0;
 
+long long reach(long long v) { return std::max(-kGdiReach, std::min(kGdiReach, v)); }
+
 struct ArcEnds {
   POINT start, end;
 };
 
 // Absolute positions; in CoordModePrevious every point after the first is
-// an offset from the one before.
+// an offset from the one before. Sums that run beyond GDI's reach stop there.
 std::vector<POINT> absolute(const XPoint* points, int npoints, int mode) {
   std::vector<POINT> out;
   out.reserve(static_cast<size_t>(npoints));
+  long long x = 0, y = 0;
   for (int i = 0; i < npoints; ++i) {
-    POINT p = {points[i].x, points[i].y};
-    if (mode == CoordModePrevious && i > 0) {
-      p.x += out.back().x;
-      p.y += out.back().y;
-    }
-    out.push_back(p);
+    const bool relative = mode == CoordModePrevious && i > 0;
+    x = reach((relative ? x : 0) + points[i].x);
+    y = reach((relative ? y : 0) + points[i].y);
+    out.push_back({static_cast<LONG>(x), static_cast<LONG>(y)});
   }
   return out;
+}
+
+// The box of a list of points.
+Box box_of_points(const std::vector<POINT>& pts) {
+  Box b = {pts[0].x, pts[0].y, pts[0].x + 1LL, pts[0].y + 1LL};
+  for (const POINT& p : pts)
+    b = {std::min<long long>(b.x0, p.x), std::min<long long>(b.y0, p.y),
+         std::max<long long>(b.x1, p.x + 1LL), std::max<long long>(b.y1, p.y + 1LL)};
+  return b;
+}
+
+// How far a line of the GC's width may reach beyond its path (miters and
+// projecting caps included).
+long long ink_margin(const _XGC& g) { return 2LL * std::max(g.line_width, 1) + 1; }
+
+Box grown(const Box& b, long long by) { return {b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by}; }
+
+// The segment clipped to `box` (Liang-Barsky); false when nothing of it is
+// inside. Only segments that leave the box change, so ordinary lines are
+// drawn exactly as given.
+bool clip_segment(const Box& box, long long& x1, long long& y1, long long& x2, long long& y2) {
+  const Box ends = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+  if (contains(box, ends)) return true;
+  const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {static_cast<double>(x1 - box.x0), static_cast<double>(box.x1 - 1 - x1),
+                       static_cast<double>(y1 - box.y0), static_cast<double>(box.y1 - 1 - y1)};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return false;
+  const long long sx = x1, sy = y1;
+  x1 = sx + std::llround(t0 * dx);
+  y1 = sy + std::llround(t0 * dy);
+  x2 = sx + std::llround(t1 * dx);
+  y2 = sy + std::llround(t1 * dy);
+  return true;
 }
 
 // Start and end of an arc on the ellipse inside x, y, width, height; angles
@@ -65,6 +112,10 @@ bool full_turn(int angle2) { return angle2 >= kFullTurn || angle2 <= -kFullTurn;
 template <typename Call>
 void arc_call(Call call, HDC hdc, int x, int y, unsigned width, unsigned height, int angle1,
               int angle2) {
+  // Beyond GDI's reach no box overlaps a buffer in a way X could express.
+  if (width > kGdiReach || height > kGdiReach || std::llabs(x) > kGdiReach ||
+      std::llabs(y) > kGdiReach)
+    return;
   const int right = static_cast<int>(x + width + 1), bottom = static_cast<int>(y + height + 1);
   if (full_turn(angle2)) {
     Ellipse(hdc, x, y, right, bottom);
@@ -77,13 +128,30 @@ void arc_call(Call call, HDC hdc, int x, int y, unsigned width, unsigned height,
 }
 
 // X's outline covers width + 1 by height + 1 pixels; GDI's covers the box.
-void outline_rectangle(HDC hdc, int x, int y, unsigned width, unsigned height) {
-  Rectangle(hdc, x, y, static_cast<int>(x + width + 1), static_cast<int>(y + height + 1));
+// Sides far outside the buffer move in to just outside it, where they stay
+// invisible and the other sides keep the pixels they cover.
+Box outline_rectangle(HDC hdc, const Box& buffer, const _XGC& g, int x, int y, unsigned width,
+                      unsigned height) {
+  const Box box = box_of(x, y, width + 1ULL, height + 1ULL);
+  const Box kept = intersect(box, grown(buffer, ink_margin(g)));
+  if (!kept.empty())
+    Rectangle(hdc, static_cast<int>(kept.x0), static_cast<int>(kept.y0), static_cast<int>(kept.x1),
+              static_cast<int>(kept.y1));
+  return grown(kept, ink_margin(g));
 }
 
-void fill_rectangle(HDC hdc, HBRUSH brush, int x, int y, unsigned width, unsigned height) {
-  const RECT r = {x, y, static_cast<LONG>(x + width), static_cast<LONG>(y + height)};
+Box fill_rectangle(HDC hdc, const Box& buffer, HBRUSH brush, int x, int y, unsigned width,
+                   unsigned height) {
+  const Box inside = intersect(box_of(x, y, width, height), buffer);
+  if (inside.empty()) return inside;
+  const RECT r = {static_cast<LONG>(inside.x0), static_cast<LONG>(inside.y0),
+                  static_cast<LONG>(inside.x1), static_cast<LONG>(inside.y1)};
   FillRect(hdc, &r, brush);
+  return inside;
+}
+
+Box arc_box(const _XGC& g, int x, int y, unsigned width, unsigned height) {
+  return grown(box_of(x, y, width + 1ULL, height + 1ULL), ink_margin(g));
 }
 
 }  // namespace
@@ -95,8 +163,9 @@ using namespace x11_win32;
 extern "C" {
 
 int XDrawPoint(Display*, Drawable d, GC gc, int x, int y) {
-  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&, const Box&) {
     SetPixelV(hdc, x, y, colorref(g.foreground));
+    return box_of(x, y, 1, 1);
   });
 }
 
@@ -105,84 +174,121 @@ int XDrawPoint(Display*, Drawable d, GC gc, int x, int y) {
 int XDrawPoints(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
   if (!points || npoints <= 0) return 1;
   const std::vector<POINT> pts = absolute(points, npoints, mode);
-  with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
+  with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&, const Box&) {
     for (const POINT& p : pts) SetPixelV(hdc, p.x, p.y, colorref(g.foreground));
+    return box_of_points(pts);
   });
   return 1;
 }
 
+// X's wide solid lines with butt caps end at their end points, and cover
+// pixels by their centres; GDI's geometric pens choose others.
+bool xlike_line(const _XGC& g) {
+  return g.line_width >= 1 && g.line_style == LineSolid && g.cap_style == CapButt;
+}
+
 int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
-  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
-    MoveToEx(hdc, x1, y1, nullptr);
-    LineTo(hdc, x2, y2);
-    SetPixelV(hdc, x2, y2, colorref(g.foreground));  // GDI leaves the end point out
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied& applied,
+                                   const Box& buffer) {
+    long long ax = x1, ay = y1, bx = x2, by = y2;
+    const long long margin = ink_margin(g);
+    if (!clip_segment(grown(buffer, margin), ax, ay, bx, by)) return Box{};
+    if (xlike_line(g)) return wide_line_spans(applied, g, ax, ay, bx, by);
+    MoveToEx(hdc, static_cast<int>(ax), static_cast<int>(ay), nullptr);
+    LineTo(hdc, static_cast<int>(bx), static_cast<int>(by));
+    // GDI leaves the end point out
+    SetPixelV(hdc, static_cast<int>(bx), static_cast<int>(by), colorref(g.foreground));
+    return grown({std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1},
+                 margin);
   });
 }
 
 int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mode) {
   if (!points || npoints < 2) return 0;
   const std::vector<POINT> pts = absolute(points, npoints, mode);
-  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&, const Box&) {
     Polyline(hdc, pts.data(), npoints);
     SetPixelV(hdc, pts.back().x, pts.back().y, colorref(g.foreground));
+    return grown(box_of_points(pts), ink_margin(g));
   });
 }
 
 int XDrawRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
                    unsigned int height) {
-  return with_gc(d, gc, true, [&](HDC hdc, const _XGC&, const Applied&) {
-    outline_rectangle(hdc, x, y, width, height);
+  return with_gc(d, gc, true, [&](HDC hdc, const _XGC& g, const Applied&, const Box& buffer) {
+    return outline_rectangle(hdc, buffer, g, x, y, width, height);
   });
 }
 
 int XDrawRectangles(Display*, Drawable d, GC gc, XRectangle* rectangles, int nrectangles) {
   if (!rectangles || nrectangles <= 0) return 1;
-  with_gc(d, gc, true, [&](HDC hdc, const _XGC&, const Applied&) {
+  with_gc(d, gc, true, [&](HDC hdc, const _XGC& g, const Applied&, const Box& buffer) {
+    Box touched;
     for (int i = 0; i < nrectangles; ++i) {
       const XRectangle& r = rectangles[i];
-      outline_rectangle(hdc, r.x, r.y, r.width, r.height);
+      touched = united(touched, outline_rectangle(hdc, buffer, g, r.x, r.y, r.width, r.height));
     }
+    return touched;
   });
   return 1;
 }
 
 int XFillRectangle(Display*, Drawable d, GC gc, int x, int y, unsigned int width,
                    unsigned int height) {
-  return with_gc(d, gc, false, [&](HDC hdc, const _XGC&, const Applied& applied) {
-    fill_rectangle(hdc, applied.brush, x, y, width, height);
-  });
+  return with_gc(d, gc, false,
+                 [&](HDC hdc, const _XGC&, const Applied& applied, const Box& buffer) {
+                   return fill_rectangle(hdc, buffer, applied.brush, x, y, width, height);
+                 });
 }
 
 int XFillRectangles(Display*, Drawable d, GC gc, XRectangle* rectangles, int nrectangles) {
   if (!rectangles || nrectangles <= 0) return 1;
-  with_gc(d, gc, false, [&](HDC hdc, const _XGC&, const Applied& applied) {
+  with_gc(d, gc, false, [&](HDC hdc, const _XGC&, const Applied& applied, const Box& buffer) {
+    Box touched;
     for (int i = 0; i < nrectangles; ++i) {
       const XRectangle& r = rectangles[i];
-      fill_rectangle(hdc, applied.brush, r.x, r.y, r.width, r.height);
+      touched =
+          united(touched, fill_rectangle(hdc, buffer, applied.brush, r.x, r.y, r.width, r.height));
     }
+    return touched;
   });
   return 1;
 }
 
+// Thin arcs GDI draws as X does; wide ones of circles, as the rounded
+// corners of outlines are, take X's pixels.
 int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
-  return with_gc(d, gc, true, [&](HDC hdc, const _XGC&, const Applied&) {
-    arc_call(Arc, hdc, x, y, width, height, angle1, angle2);
+  // An outline: GDI's full-turn Ellipse must take no brush.
+  return with_gc(d, gc, true, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
+    if (g.line_width >= 1 && g.line_style == LineSolid && xlike_circle(x, y, width, height))
+      circle_arc_spans(applied, g, x, y, width, angle1, angle2);
+    else
+      arc_call(Arc, hdc, x, y, width, height, angle1, angle2);
+    return arc_box(g, x, y, width, height);
   });
 }
 
 int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
-  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&) {
-    arc_call(g.arc_mode != ArcChord ? Pie : Chord, hdc, x, y, width, height, angle1, angle2);
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
+    // GDI's pie covers its outline too; X's takes the pixels whose centres
+    // lie inside.
+    if (g.arc_mode != ArcChord && xlike_circle(x, y, width, height))
+      circle_pie_spans(applied, g, x, y, width, angle1, angle2);
+    else
+      arc_call(g.arc_mode != ArcChord ? Pie : Chord, hdc, x, y, width, height, angle1, angle2);
+    return arc_box(g, x, y, width, height);
   });
 }
 
 int XFillPolygon(Display*, Drawable d, GC gc, XPoint* points, int npoints, int, int mode) {
   if (!points || npoints < 3) return 0;
   const std::vector<POINT> pts = absolute(points, npoints, mode);
-  return with_gc(d, gc, false,
-                 [&](HDC hdc, const _XGC&, const Applied&) { Polygon(hdc, pts.data(), npoints); });
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC&, const Applied&, const Box&) {
+    Polygon(hdc, pts.data(), npoints);
+    return box_of_points(pts);
+  });
 }
 
 }  // extern "C"

@@ -4,21 +4,21 @@
 
 namespace x11_win32 {
 
-unsigned long g_serial = 0;
-std::unordered_map<unsigned long, KeyRecord> g_key_records;
 
 void enqueue(XEvent& event) {
-  event.xany.serial = ++g_serial;  // used up even when the event is dropped
+  event.xany.serial = ++layer().serial;  // used up even when the event is dropped
   event.xany.send_event = False;
-  event.xany.display = g_display.get();
-  if (g_display) g_display->events.push_back(event);
+  event.xany.display = layer().display.get();
+  if (!layer().display) return;
+  layer().display->events.push_back(event);
+  SetEvent(layer().queue_ready);
 }
 
 XEvent close_request(Window w, Atom protocol, long time) {
   XEvent ev = {};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(g_display.get(), "WM_PROTOCOLS", False);
+  ev.xclient.message_type = XInternAtom(layer().display.get(), "WM_PROTOCOLS", False);
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = static_cast<long>(protocol);
   ev.xclient.data.l[1] = time;
@@ -31,11 +31,12 @@ void pump_messages() {
     if (msg.message == WM_QUIT) {
       // Whoever posted it wants the program to end: the same request as
       // the close button, for no window in particular.
-      XEvent ev = close_request(0, XInternAtom(g_display.get(), "WM_DELETE_WINDOW", False), 0);
+      XEvent ev = close_request(0, XInternAtom(layer().display.get(), "WM_DELETE_WINDOW", False), 0);
       enqueue(ev);
       continue;
     }
-    TranslateMessage(&msg);
+    // Not translated: the window procedure types a key's text itself, and a
+    // second translation would use up a dead key before it composes.
     DispatchMessageW(&msg);
   }
 }
@@ -57,10 +58,10 @@ static long mask_of(int type) {
 // Removes the oldest queued event that `wanted` accepts into `event_return`.
 template <typename Wanted>
 static Bool take_first(XEvent* event_return, Wanted wanted) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   pump_messages();
-  if (!g_display) return False;
-  auto& events = g_display->events;
+  if (!layer().display) return False;
+  auto& events = layer().display->events;
   for (auto it = events.begin(); it != events.end(); ++it) {
     if (!wanted(it->type)) continue;
     *event_return = *it;
@@ -76,16 +77,19 @@ static Bool take_first(XEvent* event_return, Wanted wanted) {
 static void wait_event(XEvent* event_return, bool remove) {
   for (;;) {
     {
-      LayerLock lock(g_mu);
+      LayerLock lock(layer().mu);
       pump_messages();
-      if (g_display && !g_display->events.empty()) {
-        *event_return = g_display->events.front();
-        if (remove) g_display->events.pop_front();
+      if (layer().display && !layer().display->events.empty()) {
+        *event_return = layer().display->events.front();
+        if (remove) layer().display->events.pop_front();
         return;
       }
     }
-    // Without the lock, so other threads can draw while this one is idle.
-    WaitMessage();
+    // Without the lock, so other threads can use the layer while this one
+    // is idle; woken by this thread's messages, or by an event another
+    // thread queued (an XClearArea's Expose).
+    MsgWaitForMultipleObjectsEx(1, &layer().queue_ready, INFINITE, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
   }
 }
 
@@ -96,9 +100,9 @@ using namespace x11_win32;
 extern "C" {
 
 int XPending(Display*) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   pump_messages();
-  return g_display ? static_cast<int>(g_display->events.size()) : 0;
+  return layer().display ? static_cast<int>(layer().display->events.size()) : 0;
 }
 
 int XNextEvent(Display*, XEvent* event_return) {

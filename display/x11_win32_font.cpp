@@ -7,8 +7,6 @@
 
 namespace x11_win32 {
 
-std::map<Font, FontImpl> g_fonts;
-static Font g_next_font = 1;  // never reused, across closes too
 
 namespace {
 
@@ -64,13 +62,62 @@ struct MeasuringDc {
   MeasuringDc& operator=(const MeasuringDc&) = delete;
 };
 
-int extent(HDC dc, const std::wstring& text) {
+int extent(HDC dc, const wchar_t* text, int length) {
   SIZE size = {0, 0};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  GetTextExtentPoint32W(dc, text, length, &size);
   return size.cx;
 }
 
+HFONT create_font(const FontRequest& r, int height, int width) {
+  return CreateFontW(height, width, 0, 0, r.weight, r.italic, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                     r.pitch_and_family, r.face);
+}
+
+// The GDI font for a request. X's misc-fixed cells are as high as the
+// name's pixel size and about half as wide (7 by 13, 10 by 20); the fixed
+// face is asked for that cell, so text views lay out the same rows and
+// columns as on X.
+HFONT create_font(const FontRequest& r) {
+  const bool fixed = (r.pitch_and_family & FIXED_PITCH) != 0;
+  return fixed ? create_font(r, -r.height, (-r.height + 1) / 2) : create_font(r, r.height, 0);
+}
+
+// The advance width of one UTF-16 unit, asked of GDI once per font.
+int unit_width(FontImpl& font, wchar_t unit) {
+  if (unit < 256) return font.latin_widths[unit];
+  auto it = font.other_widths.find(unit);
+  if (it != font.other_widths.end()) return it->second;
+  MeasuringDc measuring(font.hfont);
+  const int width = extent(measuring.dc, &unit, 1);
+  font.other_widths.emplace(unit, width);
+  return width;
+}
+
+bool is_surrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
 }  // namespace
+
+long long text_width(FontImpl& font, const char* text, size_t length) {
+  long long width = 0;
+  size_t ascii = 0;  // ASCII is its own UTF-16: no conversion needed
+  while (ascii < length && text[ascii] > 0) width += font.latin_widths[text[ascii++] & 0x7F];
+  if (ascii == length || text[ascii] == 0) return width;
+  const std::wstring rest = widen(text + ascii, length - ascii);
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (!is_surrogate(rest[i])) {
+      width += unit_width(font, rest[i]);
+      continue;
+    }
+    // A character beyond the basic plane: two units that GDI measures
+    // together; rare enough to ask every time.
+    const int units = i + 1 < rest.size() && is_surrogate(rest[i + 1]) ? 2 : 1;
+    MeasuringDc measuring(font.hfont);
+    width += extent(measuring.dc, rest.c_str() + i, units);
+    i += units - 1;
+  }
+  return width;
+}
 
 }  // namespace x11_win32
 
@@ -79,53 +126,60 @@ using namespace x11_win32;
 extern "C" {
 
 XFontStruct* XLoadQueryFont(Display*, const char* name) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   const FontRequest r = request_for(name);
-  HFONT hfont = CreateFontW(r.height, 0, 0, 0, r.weight, r.italic, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                            r.pitch_and_family, r.face);
-  if (!hfont) return nullptr;
+  FontImpl font;
+  font.hfont = create_font(r);
+  if (!font.hfont) return nullptr;
   TEXTMETRICW metrics = {};
-  int m_width = 0;
   {
-    MeasuringDc measuring(hfont);
+    MeasuringDc measuring(font.hfont);
     GetTextMetricsW(measuring.dc, &metrics);
-    m_width = extent(measuring.dc, L"M");
+    // GDI's advance widths are what its text extents add up.
+    if (!GetCharWidth32W(measuring.dc, 0, 255, font.latin_widths))
+      for (wchar_t c = 0; c < 256; ++c) font.latin_widths[c] = extent(measuring.dc, &c, 1);
   }
+  const int m_width = font.latin_widths['M'];
   auto info = std::make_unique<XFontStruct>();  // all else zero
-  info->fid = g_next_font++;
+  info->fid = layer().next_font++;
   info->min_char_or_byte2 = 32;
   info->max_char_or_byte2 = 255;
   // The fixed face's cells are all as wide as its "M".
   const bool fixed = (r.pitch_and_family & FIXED_PITCH) != 0;
   info->min_bounds.width = fixed ? m_width : metrics.tmAveCharWidth;
   info->max_bounds.width = fixed ? m_width : metrics.tmMaxCharWidth;
-  info->min_bounds.ascent = info->max_bounds.ascent = info->ascent = metrics.tmAscent;
+  // A face may round the cell it was asked for by a pixel; the fixed face
+  // still reports X's cell (the difference goes to the ascent), which is
+  // what rows are laid out by.
+  const int ascent = fixed ? -r.height - metrics.tmDescent : metrics.tmAscent;
+  info->min_bounds.ascent = info->max_bounds.ascent = info->ascent = ascent;
   info->min_bounds.descent = info->max_bounds.descent = info->descent = metrics.tmDescent;
   XFontStruct* result = info.get();
-  g_fonts[result->fid] = FontImpl{hfont, std::move(info)};
+  font.info = std::move(info);
+  layer().fonts[result->fid] = std::move(font);
   return result;
 }
 
 int XFreeFont(Display*, XFontStruct* font_struct) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (!font_struct) return 0;
-  auto it = g_fonts.find(font_struct->fid);
-  if (it != g_fonts.end()) {
+  auto it = layer().fonts.find(font_struct->fid);
+  if (it != layer().fonts.end()) {
+    forget_font(it->second.hfont);
     DeleteObject(it->second.hfont);
-    g_fonts.erase(it);  // frees the struct the caller held
+    layer().fonts.erase(it);  // frees the struct the caller held
   }
   return 1;
 }
 
 int XTextWidth(XFontStruct* font_struct, const char* string, int count) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (!string || !font_struct || count <= 0) return 0;
-  auto it = g_fonts.find(font_struct->fid);
+  auto it = layer().fonts.find(font_struct->fid);
   // A struct whose font is gone still gets an estimate rather than a failure.
-  if (it == g_fonts.end()) return count * font_struct->max_bounds.width;
-  MeasuringDc measuring(it->second.hfont);
-  return extent(measuring.dc, widen(string, static_cast<size_t>(count)));
+  if (it == layer().fonts.end()) return count * font_struct->max_bounds.width;
+  const long long width = text_width(it->second, string, static_cast<size_t>(count));
+  return static_cast<int>(std::min<long long>(width, INT_MAX));
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // Client-side images: the XImage record over pixel memory the image owns.
 #include "x11_win32_impl.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,10 +9,17 @@ namespace x11_win32 {
 
 XImage* new_image(unsigned width, unsigned height, unsigned depth, int format, char* data,
                   int bitmap_pad, int bytes_per_line) {
+  const bool bitmap = depth < 2;
+  // In 64 bits, so a wide image cannot wrap to a short row; refused, as
+  // Xlib refuses, when a row would not hold the width or a size does not
+  // fit the record's int fields.
+  const long long row = bitmap ? (width + 7LL) / 8 : width * 4LL;
+  if (width > INT_MAX || height > INT_MAX || row > INT_MAX || bytes_per_line < 0 ||
+      (bytes_per_line != 0 && bytes_per_line < row))
+    return nullptr;
   // XDestroyImage releases the record and its data with free.
   XImage* image = static_cast<XImage*>(std::calloc(1, sizeof(XImage)));
   if (!image) return nullptr;
-  const bool bitmap = depth < 2;
   image->width = static_cast<int>(width);
   image->height = static_cast<int>(height);
   image->format = format;
@@ -22,9 +30,7 @@ XImage* new_image(unsigned width, unsigned height, unsigned depth, int format, c
   image->bitmap_pad = bitmap_pad ? bitmap_pad : 32;
   image->depth = static_cast<int>(depth);
   image->bits_per_pixel = bitmap ? 1 : 32;
-  image->bytes_per_line = bytes_per_line ? bytes_per_line
-                          : bitmap       ? static_cast<int>((width + 7) / 8)
-                                         : static_cast<int>(width * 4);
+  image->bytes_per_line = bytes_per_line ? bytes_per_line : static_cast<int>(row);
   image->red_mask = 0xFF0000;
   image->green_mask = 0x00FF00;
   image->blue_mask = 0x0000FF;
@@ -36,7 +42,7 @@ static unsigned char* pixel_at(const XImage* image, int x, int y) {
   if (!image || !image->data || x < 0 || y < 0 || x >= image->width || y >= image->height)
     return nullptr;
   unsigned char* row = reinterpret_cast<unsigned char*>(image->data) +
-                       static_cast<size_t>(y) * image->bytes_per_line;
+                       static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line);
   return image->bits_per_pixel == 1 ? row + x / 8 : row + static_cast<size_t>(x) * 4;
 }
 

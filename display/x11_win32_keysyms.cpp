@@ -6,10 +6,15 @@
 
 namespace x11_win32 {
 
-// Lock held.
-static KeySym recorded_keysym(unsigned long serial) {
-  auto it = g_key_records.find(serial);
-  return it == g_key_records.end() ? NoSymbol : it->second.keysym;
+KeyRecord* KeyRecords::find(unsigned long serial) {
+  Slot& slot = slots_[serial % kSize];
+  return serial != 0 && slot.serial == serial ? &slot.record : nullptr;
+}
+
+void KeyRecords::put(unsigned long serial, KeyRecord record) {
+  Slot& slot = slots_[serial % kSize];
+  slot.serial = serial;
+  slot.record = std::move(record);
 }
 
 }  // namespace x11_win32
@@ -20,19 +25,20 @@ extern "C" {
 
 int XLookupString(XKeyEvent* event, char* buffer_return, int bytes_buffer, KeySym* keysym_return,
                   XComposeStatus*) {
-  LayerLock lock(g_mu);
-  if (keysym_return) *keysym_return = recorded_keysym(event->serial);
-  auto it = g_key_records.find(event->serial);
-  if (it == g_key_records.end() || !buffer_return || bytes_buffer <= 0) return 0;
-  const std::string& text = it->second.text;
+  LayerLock lock(layer().mu);
+  const KeyRecord* record = layer().keys.find(event->serial);
+  if (keysym_return) *keysym_return = record ? record->keysym : NoSymbol;
+  if (!record || !buffer_return || bytes_buffer <= 0) return 0;
+  const std::string& text = record->text;
   const size_t n = std::min(static_cast<size_t>(bytes_buffer), text.size());
   std::memcpy(buffer_return, text.data(), n);  // no terminator, as in Xlib
   return static_cast<int>(n);
 }
 
 KeySym XLookupKeysym(XKeyEvent* key_event, int) {
-  LayerLock lock(g_mu);
-  return recorded_keysym(key_event->serial);
+  LayerLock lock(layer().mu);
+  const KeyRecord* record = layer().keys.find(key_event->serial);
+  return record ? record->keysym : NoSymbol;
 }
 
 }  // extern "C"

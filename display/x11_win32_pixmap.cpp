@@ -8,21 +8,21 @@ extern "C" {
 
 Pixmap XCreatePixmap(Display*, Drawable, unsigned int width, unsigned int height,
                      unsigned int depth) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   auto d = std::make_unique<DrawableImpl>();
   // Every pixmap stores 32-bit pixels; the depth is only reported back.
   d->depth = depth;
-  if (!make_dib(*d, static_cast<int>(width), static_cast<int>(height))) return 0;
+  if (!make_dib(*d, width, height)) return 0;
   fill_pixels(*d, 0, 0, d->width, d->height, 0);
-  g_drawables.push_back(std::move(d));
-  return g_drawables.size();
+  layer().drawables.push_back(std::move(d));
+  return layer().drawables.size();
 }
 
 Pixmap XCreateBitmapFromData(Display* display, Drawable d, const char* data, unsigned int width,
                              unsigned int height) {
   // Held across creation and filling: were the display closed and opened
   // again between the two, the new number could name another drawable.
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   const Pixmap pixmap = XCreatePixmap(display, d, width, height, 1);
   DrawableImpl* bitmap = find_drawable(pixmap);
   if (!bitmap || !data) return pixmap;
@@ -36,7 +36,7 @@ Pixmap XCreateBitmapFromData(Display* display, Drawable d, const char* data, uns
 }
 
 int XFreePixmap(Display*, Pixmap pixmap) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(pixmap);
   if (!d || d->is_window || d->is_root) return 0;
   // The number stays allocated: drawing into it fails from now on.
@@ -48,14 +48,24 @@ int XFreePixmap(Display*, Pixmap pixmap) {
 
 int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y,
               unsigned int width, unsigned int height, int dest_x, int dest_y) {
-  LayerLock lock(g_mu);  // held from the source's lookup to the copy
+  LayerLock lock(layer().mu);  // held from the source's lookup to the copy
   const DrawableImpl* from = find_drawable(src);
-  if (!from || !from->hdc) return 0;
+  const DrawableImpl* to = find_drawable(dest);
+  if (!from || !from->hdc || !to) return 0;
+  // What lies inside both buffers, in destination coordinates: what X
+  // copies, and all that GDI is handed, whatever the sizes asked for.
+  const long long dx = static_cast<long long>(dest_x) - src_x;
+  const long long dy = static_cast<long long>(dest_y) - src_y;
+  Box part = intersect(box_of(src_x, src_y, width, height), buffer_box(*from));
+  part = intersect({part.x0 + dx, part.y0 + dy, part.x1 + dx, part.y1 + dy}, buffer_box(*to));
   // Only the GC's clip region matters to a copy; an outline takes no brush.
-  return with_gc(dest, gc, true, [&](HDC hdc, const _XGC&, const Applied&) {
+  return with_gc(dest, gc, true, [&](HDC hdc, const _XGC&, const Applied&, const Box&) {
     // From the source's back buffer, so a covered window copies in full.
-    BitBlt(hdc, dest_x, dest_y, static_cast<int>(width), static_cast<int>(height), from->hdc,
-           src_x, src_y, SRCCOPY);
+    if (!part.empty())
+      BitBlt(hdc, static_cast<int>(part.x0), static_cast<int>(part.y0),
+             static_cast<int>(part.width()), static_cast<int>(part.height()), from->hdc,
+             static_cast<int>(part.x0 - dx), static_cast<int>(part.y0 - dy), SRCCOPY);
+    return part;
   });
 }
 

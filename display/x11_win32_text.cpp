@@ -6,10 +6,19 @@ namespace x11_win32 {
 static int draw_text(Drawable d, GC gc, int x, int y, const char* string, int length) {
   if (!string) return 0;
   const std::wstring text = widen(string, static_cast<size_t>(std::max(length, 0)));
-  return with_gc(d, gc, false, [&](HDC hdc, const _XGC&, const Applied&) {
+  return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied&, const Box& buffer) {
     // Set by every text call: y is the baseline, as in X.
     SetTextAlign(hdc, TA_BASELINE);
     TextOutW(hdc, x, y, text.c_str(), static_cast<int>(text.size()));
+    // Glyphs may overhang their advance; a cell of slack either way covers
+    // italics and ClearType's fringes.
+    auto font = layer().fonts.find(g.font);
+    // GDI's own font when the GC names none: its size is GDI's business.
+    if (font == layer().fonts.end()) return buffer;
+    const XFontStruct& info = *font->second.info;
+    const long long slack = info.max_bounds.width + 2LL;
+    const long long width = text_width(font->second, string, static_cast<size_t>(length));
+    return Box{x - slack, y - info.ascent - 2LL, x + width + slack, y + info.descent + 2LL};
   });
 }
 

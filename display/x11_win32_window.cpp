@@ -6,10 +6,20 @@ namespace x11_win32 {
 
 static const DWORD kStyle = WS_OVERLAPPEDWINDOW;
 
-// Outer size of a window whose client area is width by height.
-static SIZE outer_size(int width, int height) {
-  RECT r = {0, 0, width, height};
+// The frame around a client area of width by height at (x, y). X places a
+// window's inside where it is asked to, as the native build shows it on a
+// server without a window manager; the frame goes around it, so a window
+// of the display's size at (0, 0) covers the display as there.
+static RECT outer_rect(int x, int y, int width, int height) {
+  const LONG left = static_cast<LONG>(std::max(-kGdiReach, std::min<long long>(kGdiReach, x)));
+  const LONG top = static_cast<LONG>(std::max(-kGdiReach, std::min<long long>(kGdiReach, y)));
+  RECT r = {left, top, left + width, top + height};
   AdjustWindowRect(&r, kStyle, FALSE);
+  return r;
+}
+
+static SIZE outer_size(int width, int height) {
+  const RECT r = outer_rect(0, 0, width, height);
   return {r.right - r.left, r.bottom - r.top};
 }
 
@@ -25,10 +35,28 @@ void resize_dib(DrawableImpl& d, int width, int height) {
   }
   free_buffer(d);
   d.hdc = fresh.hdc;
+  d.dc_state = {};
   d.bitmap = fresh.bitmap;
   d.pixels = fresh.pixels;
   d.width = width;
   d.height = height;
+  d.damage = buffer_box(d);
+}
+
+void on_window_thread(DrawableImpl& d, std::function<void(DrawableImpl&)> change) {
+  if (GetWindowThreadProcessId(d.hwnd, nullptr) == GetCurrentThreadId()) {
+    change(d);
+    return;
+  }
+  d.requests.push_back(std::move(change));
+  PostMessageW(d.hwnd, kRunRequests, 0, 0);
+}
+
+void run_requests(DrawableImpl& d) {
+  // Changes queued while these run wait for the next message.
+  std::vector<std::function<void(DrawableImpl&)>> requests;
+  requests.swap(d.requests);
+  for (auto& change : requests) change(d);
 }
 
 }  // namespace x11_win32
@@ -40,74 +68,83 @@ extern "C" {
 Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int width,
                            unsigned int height, unsigned int, unsigned long,
                            unsigned long background) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (!display) XOpenDisplay(nullptr);
   auto d = std::make_unique<DrawableImpl>();
   d->is_window = true;
   d->depth = 32;
   d->background = background;
-  if (!make_dib(*d, static_cast<int>(width), static_cast<int>(height))) return 0;
+  if (!make_dib(*d, width, height)) return 0;
   fill_pixels(*d, 0, 0, d->width, d->height, background);
-  const SIZE outer = outer_size(d->width, d->height);
-  d->hwnd = CreateWindowExW(0, kWindowClass, L"Pevra", kStyle, x, y, outer.cx, outer.cy, nullptr,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
+  const RECT outer = outer_rect(x, y, d->width, d->height);
+  d->hwnd = CreateWindowExW(0, kWindowClass, L"Pevra", kStyle, outer.left, outer.top,
+                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
   if (!d->hwnd) {
     free_buffer(*d);
     return 0;
   }
   // Until the number is stored, wnd_proc treats the window as unregistered.
-  g_drawables.push_back(std::move(d));
-  const Window n = g_drawables.size();
-  SetWindowLongPtrW(g_drawables.back()->hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(n));
+  layer().drawables.push_back(std::move(d));
+  const Window n = layer().drawables.size();
+  SetWindowLongPtrW(layer().drawables.back()->hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(n));
   return n;
 }
 
 int XDestroyWindow(Display*, Window w) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d) return 0;
-  if (d->hwnd) DestroyWindow(d->hwnd);
+  if (d->hwnd) on_window_thread(*d, [hwnd = d->hwnd](DrawableImpl&) { DestroyWindow(hwnd); });
   d->hwnd = nullptr;
   d->mapped = false;
   return 1;
 }
 
 int XMapWindow(Display*, Window w) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->hwnd) return 0;
   d->mapped = true;
-  ShowWindow(d->hwnd, SW_SHOW);
-  UpdateWindow(d->hwnd);
-  // The buffer is on screen before the application answers any Expose.
-  present(*d);
+  on_window_thread(*d, [](DrawableImpl& m) {
+    if (!m.hwnd) return;
+    ShowWindow(m.hwnd, SW_SHOW);
+    UpdateWindow(m.hwnd);
+    // The buffer is on screen before the application answers any Expose.
+    present(m);
+  });
   return 1;
 }
 
 int XUnmapWindow(Display*, Window w) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->hwnd) return 0;
   d->mapped = false;
-  ShowWindow(d->hwnd, SW_HIDE);
+  on_window_thread(*d, [](DrawableImpl& m) {
+    if (m.hwnd) ShowWindow(m.hwnd, SW_HIDE);
+  });
   return 1;
 }
 
 int XStoreName(Display*, Window w, const char* window_name) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
-  if (d && d->hwnd) SetWindowTextW(d->hwnd, widen(window_name).c_str());
+  if (d && d->hwnd)
+    on_window_thread(*d, [title = widen(window_name)](DrawableImpl& m) {
+      if (m.hwnd) SetWindowTextW(m.hwnd, title.c_str());
+    });
   return 1;
 }
 
 int XSelectInput(Display*, Window w, long event_mask) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (DrawableImpl* d = find_drawable(w)) d->event_mask = event_mask;
   return 1;
 }
 
 Status XSetWMProtocols(Display*, Window w, Atom* protocols, int count) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (d && protocols && count > 0) d->close_atom = protocols[0];
   return 1;
@@ -116,23 +153,23 @@ Status XSetWMProtocols(Display*, Window w, Atom* protocols, int count) {
 void XSetWMNormalHints(Display*, Window, XSizeHints*) {}
 
 Status XGetWindowAttributes(Display*, Window w, XWindowAttributes* attributes) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d) return 0;
   *attributes = {};
   attributes->width = d->width;
   attributes->height = d->height;
   attributes->depth = static_cast<int>(d->depth);
-  attributes->visual = g_display ? &g_display->visual : nullptr;
+  attributes->visual = layer().display ? &layer().display->visual : nullptr;
   attributes->root = 1;
   attributes->colormap = 1;
   attributes->map_state = d->mapped ? IsViewable : IsUnmapped;
   attributes->all_event_masks = d->event_mask;
   attributes->your_event_mask = d->event_mask;
-  RECT frame;
-  if (d->hwnd && GetWindowRect(d->hwnd, &frame)) {
-    attributes->x = frame.left;
-    attributes->y = frame.top;
+  POINT inside = {0, 0};
+  if (d->hwnd && ClientToScreen(d->hwnd, &inside)) {
+    attributes->x = inside.x;
+    attributes->y = inside.y;
   }
   return 1;
 }
@@ -140,7 +177,7 @@ Status XGetWindowAttributes(Display*, Window w, XWindowAttributes* attributes) {
 Status XGetGeometry(Display*, Drawable drawable, Window* root_return, int* x_return, int* y_return,
                     unsigned int* width_return, unsigned int* height_return,
                     unsigned int* border_width_return, unsigned int* depth_return) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(drawable);
   if (!d) return 0;
   if (root_return) *root_return = 1;
@@ -154,7 +191,7 @@ Status XGetGeometry(Display*, Drawable drawable, Window* root_return, int* x_ret
 }
 
 int XClearWindow(Display*, Window w) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->pixels) return 0;
   fill_pixels(*d, 0, 0, d->width, d->height, d->background);
@@ -163,7 +200,7 @@ int XClearWindow(Display*, Window w) {
 
 int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned int height,
                Bool exposures) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->pixels) return 0;
   fill_pixels(*d, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height,
@@ -183,43 +220,54 @@ int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned in
 }
 
 int XResizeWindow(Display*, Window w, unsigned int width, unsigned int height) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
-  if (!d || !d->hwnd) return 0;
-  const SIZE outer = outer_size(static_cast<int>(width), static_cast<int>(height));
-  // Delivers WM_SIZE at once, which resizes the buffer to the client size
-  // Windows settled on; the buffer then takes the size asked for.
-  SetWindowPos(d->hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
-  resize_dib(*d, static_cast<int>(width), static_cast<int>(height));
+  // A size no buffer can have is refused before Win32 sees it.
+  if (!d || !d->hwnd || !buffer_size_ok(width, height)) return 0;
+  on_window_thread(*d, [width, height](DrawableImpl& m) {
+    if (!m.hwnd) return;
+    const SIZE outer = outer_size(static_cast<int>(width), static_cast<int>(height));
+    // Delivers WM_SIZE at once, which resizes the buffer to the client size
+    // Windows settled on; the buffer then takes the size asked for.
+    SetWindowPos(m.hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
+    resize_dib(m, static_cast<int>(width), static_cast<int>(height));
+  });
   return 1;
 }
 
 int XMoveWindow(Display*, Window w, int x, int y) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
-  if (d && d->hwnd) SetWindowPos(d->hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  if (d && d->hwnd)
+    on_window_thread(*d, [x, y](DrawableImpl& m) {
+      if (!m.hwnd) return;
+      const RECT outer = outer_rect(x, y, m.width, m.height);
+      SetWindowPos(m.hwnd, nullptr, outer.left, outer.top, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    });
   return 1;
 }
 
 int XMoveResizeWindow(Display* display, Window w, int x, int y, unsigned int width,
                       unsigned int height) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   XMoveWindow(display, w, x, y);
   return XResizeWindow(display, w, width, height);
 }
 
 int XRaiseWindow(Display*, Window w) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
-  if (d && d->hwnd) {
-    SetWindowPos(d->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(d->hwnd);
-  }
+  if (d && d->hwnd)
+    on_window_thread(*d, [](DrawableImpl& m) {
+      if (!m.hwnd) return;
+      SetWindowPos(m.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      SetForegroundWindow(m.hwnd);
+    });
   return 1;
 }
 
 int XSetWindowBackground(Display*, Window w, unsigned long background_pixel) {
-  LayerLock lock(g_mu);
+  LayerLock lock(layer().mu);
   if (DrawableImpl* d = find_drawable(w)) d->background = background_pixel;
   return 1;
 }

@@ -2,6 +2,8 @@
 // paint, size and close messages into queued X events.
 #include "x11_win32_impl.h"
 
+#include <climits>
+
 namespace x11_win32 {
 
 static bool down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -61,7 +63,7 @@ static LRESULT on_key(HWND hwnd, Window n, UINT message, WPARAM wparam, LPARAM l
   fill_input(ev.xkey, press ? KeyPress : KeyRelease, n, at, POINT{0, 0});
   ev.xkey.keycode = static_cast<unsigned>(wparam);
   enqueue(ev);
-  g_key_records[ev.xkey.serial] = KeyRecord{press ? typed_text(wparam, lparam) : "", keysym};
+  layer().keys.put(ev.xkey.serial, KeyRecord{press ? typed_text(wparam, lparam) : "", keysym});
   // Not passed on: Alt and F10 must not open the window menu, nor Alt+F4
   // close the window behind the application's back.
   return 0;
@@ -150,22 +152,34 @@ static void on_paint(HWND hwnd, DrawableImpl* d, Window n) {
 // The close button asks the application; the window stays until it decides.
 static void on_close(DrawableImpl* d, Window n) {
   Atom protocol = d ? d->close_atom : 0;
-  if (protocol == 0) protocol = XInternAtom(g_display.get(), "WM_DELETE_WINDOW", False);
+  if (protocol == 0) protocol = XInternAtom(layer().display.get(), "WM_DELETE_WINDOW", False);
   XEvent ev = close_request(n, protocol, static_cast<long>(GetTickCount()));
   enqueue(ev);
 }
 
 LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   // Usually the lock is held already, by the layer call that pumps or makes
-  // Windows send this message. But a message another thread sends arrives
-  // while this thread waits in XNextEvent without the lock, and the
-  // application may send messages itself: the queue and the buffers must
-  // not change under a thread that holds the lock.
-  LayerLock lock(g_mu);
+  // Windows send this message. But the application may send messages from
+  // another thread: the queue and the buffers must not change under a
+  // thread that holds the lock. Waiting for it is safe: no holder waits for
+  // this thread (see the lock order in x11_win32_impl.h).
+  LayerLock lock(layer().mu);
   const Window n = static_cast<Window>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   DrawableImpl* d = find_drawable(n);  // null while CreateWindowExW runs
   switch (message) {
     case WM_DESTROY: return 0;
+    case kRunRequests:
+      if (d) run_requests(*d);
+      return 0;
+    case WM_GETMINMAXINFO: {
+      // Windows keeps a frame within about the screen's size; X windows
+      // may be as large as asked, and a window as large as the display
+      // needs its frame to reach past it.
+      DefWindowProcW(hwnd, message, wparam, lparam);
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+      limits->ptMaxTrackSize = {SHRT_MAX, SHRT_MAX};
+      return 0;
+    }
     case WM_SIZE:
       if (d) on_size(*d, n, lparam);
       return 0;

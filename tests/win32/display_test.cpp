@@ -120,3 +120,23 @@ TEST_F(DisplayTest, MapAndFlushPresentTheBuffer) {
   EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
   ReleaseDC(hwnd, dc);
 }
+
+// A flush copies what was drawn since the last one, not the whole buffer:
+// what is on screen elsewhere stays as it was.
+TEST_F(DisplayTest, FlushPresentsOnlyWhatWasDrawn) {
+  const Window w = window(32, 32, 0x0000FF);
+  const HWND hwnd = hwnd_of(w);
+  ASSERT_EQ(XMapWindow(dpy(), w), 1);
+  HDC dc = GetDC(hwnd);
+  SetPixelV(dc, 25, 25, RGB(0, 255, 0));  // on screen only, never in the buffer
+  XFillRectangle(dpy(), w, ink(0xFF0000), 2, 2, 3, 3);
+  XDrawPoint(dpy(), w, ink(0xFF0000), 20, 2);
+  XFlush(dpy());
+  EXPECT_EQ(GetPixel(dc, 3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 20, 2), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 25, 25), RGB(0, 255, 0)) << "outside the damage";
+  XClearArea(dpy(), w, 24, 24, 4, 4, False);
+  XFlush(dpy());
+  EXPECT_EQ(GetPixel(dc, 25, 25), RGB(0, 0, 255)) << "cleared, so presented";
+  ReleaseDC(hwnd, dc);
+}

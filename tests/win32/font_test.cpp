@@ -11,39 +11,46 @@
 
 namespace {
 
+// A negative height is a character height, a positive one a cell height
+// (with a width: the fixed face's cell).
 struct Asked {
   std::wstring face;
-  LONG height, weight;
+  LONG height, width, weight;
   bool italic;
   BYTE pitch_and_family;
   bool operator==(const Asked& o) const {
-    return face == o.face && height == o.height && weight == o.weight && italic == o.italic &&
-           pitch_and_family == o.pitch_and_family;
+    return face == o.face && height == o.height && width == o.width && weight == o.weight &&
+           italic == o.italic && pitch_and_family == o.pitch_and_family;
   }
 };
 
 std::ostream& operator<<(std::ostream& os, const Asked& a) {
-  return os << std::string(a.face.begin(), a.face.end()) << " " << a.height << " weight "
+  return os << std::string(a.face.begin(), a.face.end()) << " " << a.height << " by " << a.width
+            << " weight "
             << a.weight << (a.italic ? " italic" : " upright") << " pitch 0x" << std::hex
             << int{a.pitch_and_family} << std::dec;
 }
 
 HFONT hfont_of(const XFontStruct* font) {
-  auto it = x11_win32::g_fonts.find(font->fid);
-  return it == x11_win32::g_fonts.end() ? nullptr : it->second.hfont;
+  auto it = x11_win32::layer().fonts.find(font->fid);
+  return it == x11_win32::layer().fonts.end() ? nullptr : it->second.hfont;
 }
 
 Asked asked_for(const XFontStruct* font) {
   LOGFONTW lf = {};
   GetObjectW(hfont_of(font), sizeof lf, &lf);
-  return {lf.lfFaceName, lf.lfHeight, lf.lfWeight, lf.lfItalic != 0, lf.lfPitchAndFamily};
+  return {lf.lfFaceName, lf.lfHeight, lf.lfWidth, lf.lfWeight, lf.lfItalic != 0,
+          lf.lfPitchAndFamily};
 }
 
-const Asked kFixed13 = {L"Consolas", -13, FW_NORMAL, false, FIXED_PITCH | FF_MODERN};
-const Asked kSans13 = {L"Tahoma", -13, FW_NORMAL, false, VARIABLE_PITCH | FF_SWISS};
+// The fixed face asks for X's misc-fixed cell: 7 by 13 for 13 pixels.
+const Asked kFixed13 = {L"Consolas", 13, 7, FW_NORMAL, false, FIXED_PITCH | FF_MODERN};
+const Asked kSans13 = {L"Tahoma", -13, 0, FW_NORMAL, false, VARIABLE_PITCH | FF_SWISS};
 
 Asked with(Asked a, LONG height, LONG weight = FW_NORMAL, bool italic = false) {
-  a.height = height;
+  const bool cell = a.height > 0;
+  a.height = cell ? -height : height;
+  a.width = cell ? (-height + 1) / 2 : 0;
   a.weight = weight;
   a.italic = italic;
   return a;
@@ -133,16 +140,19 @@ TEST_F(FontTest, StructCarriesGdiMetrics) {
     const Measured m = measure(hfont_of(f));
     EXPECT_EQ(f->min_char_or_byte2, 32u);
     EXPECT_EQ(f->max_char_or_byte2, 255u);
-    EXPECT_EQ(f->ascent, m.metrics.tmAscent);
+    const bool fixed = std::string(name) == "fixed";
+    // The fixed face's cell is X's 13 pixels, however GDI rounded it.
+    const int ascent = fixed ? 13 - m.metrics.tmDescent : m.metrics.tmAscent;
+    EXPECT_EQ(f->ascent, ascent);
     EXPECT_EQ(f->descent, m.metrics.tmDescent);
     EXPECT_GT(f->ascent, 0);
     for (const XCharStruct* b : {&f->min_bounds, &f->max_bounds}) {
-      EXPECT_EQ(b->ascent, m.metrics.tmAscent);
+      EXPECT_EQ(b->ascent, ascent);
       EXPECT_EQ(b->descent, m.metrics.tmDescent);
       EXPECT_EQ(b->lbearing, 0);
       EXPECT_EQ(b->rbearing, 0);
     }
-    if (std::string(name) == "fixed") {
+    if (fixed) {
       // The fixed face's cells are as wide as its "M", whatever GDI says.
       EXPECT_EQ(f->min_bounds.width, m.width_of_m);
       EXPECT_EQ(f->max_bounds.width, m.width_of_m);
@@ -165,7 +175,7 @@ TEST_F(FontTest, IdsCountOnAfterAFree) {
   const Font first = a->fid;
   forget(a);
   EXPECT_EQ(XFreeFont(dpy(), a), 1);
-  EXPECT_EQ(x11_win32::g_fonts.count(first), 0u);
+  EXPECT_EQ(x11_win32::layer().fonts.count(first), 0u);
   XFontStruct* d = load("fixed");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->fid, c->fid + 1) << "not the freed number";
@@ -181,7 +191,7 @@ TEST_F(FontTest, CloseFreesFontsAndIdsCarryOn) {
   const Font before = a->fid;
   loaded_.clear();  // the close frees them
   XCloseDisplay(dpy());
-  EXPECT_TRUE(x11_win32::g_fonts.empty());
+  EXPECT_TRUE(x11_win32::layer().fonts.empty());
   XOpenDisplay(nullptr);
   XFontStruct* b = load("fixed");
   ASSERT_NE(b, nullptr);
@@ -199,12 +209,34 @@ TEST_F(FontTest, TextWidthIsMeasuredThroughGdi) {
     EXPECT_EQ(XTextWidth(f, "Scan processes", 4), gdi_width(h, L"Scan")) << "count bytes only";
     // UTF-8: three bytes, one character.
     EXPECT_EQ(XTextWidth(f, "\xE2\x86\x92", 3), gdi_width(h, L"\x2192"));
+    EXPECT_EQ(XTextWidth(f, "\xC3\xA9t\xC3\xA9 \xE2\x86\x92", 9), gdi_width(h, L"\xE9t\xE9 \x2192"));
+    // Beyond the basic plane: two UTF-16 units measured together.
+    EXPECT_EQ(XTextWidth(f, "a\xF0\x9F\x98\x80", 5), gdi_width(h, L"a\xD83D\xDE00"));
     EXPECT_EQ(XTextWidth(f, "ab\0cd", 5), gdi_width(h, L"ab")) << "ends at a zero byte";
     EXPECT_EQ(XTextWidth(f, "abc", 0), 0);
     EXPECT_EQ(XTextWidth(f, "abc", -1), 0);
     EXPECT_EQ(XTextWidth(f, nullptr, 3), 0);
   }
   EXPECT_EQ(XTextWidth(nullptr, "abc", 3), 0);
+}
+
+// Text views lay out rows and columns by the fixed font's cell, so it is
+// X's misc-fixed cell: 7 by 13 for 13 pixels, 10 by 20 for 20.
+TEST_F(FontTest, FixedCellsAreXsMiscFixedCells) {
+  const struct {
+    const char* name;
+    int width, height;
+  } cases[] = {{"-misc-fixed-medium-r-normal--13-*", 7, 13},
+               {"-misc-fixed-bold-r-normal--13-*", 7, 13},
+               {"-misc-fixed-medium-r-normal--20-*", 10, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XFontStruct* f = load(c.name);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ascent + f->descent, c.height);
+    EXPECT_EQ(f->max_bounds.width, c.width);
+    EXPECT_EQ(XTextWidth(f, "Top N: 10", 9), 9 * c.width);
+  }
 }
 
 TEST_F(FontTest, WidthWithoutItsFontIsCountTimesTheWidestCell) {

@@ -235,14 +235,18 @@ TEST_F(TransferTest, PutRefusesWhatItCannotUse) {
   EXPECT_EQ(count(w_, kWhite), 24);
 }
 
-TEST_F(TransferTest, GetReadsZeroBeyondTheBuffer) {
+// As Xlib: a rectangle reaching past the buffer is refused, not padded.
+TEST_F(TransferTest, GetReadsOnlyRectanglesInsideTheBuffer) {
   XImage* image = numbered(6, 4);
   XPutImage(dpy(), w_, gc(), image, 0, 0, 0, 0, 6, 4);
   XDestroyImage(image);
-  XImage* back = XGetImage(dpy(), w_, -1, 2, 3, 3, AllPlanes, ZPixmap);
+  EXPECT_EQ(XGetImage(dpy(), w_, -1, 2, 3, 2, AllPlanes, ZPixmap), nullptr);
+  EXPECT_EQ(XGetImage(dpy(), w_, 4, 2, 3, 2, AllPlanes, ZPixmap), nullptr);
+  EXPECT_EQ(XGetImage(dpy(), w_, 0, 0, 6, 0, AllPlanes, ZPixmap), nullptr);
+  XImage* back = XGetImage(dpy(), w_, 0, 2, 3, 2, AllPlanes, ZPixmap);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->width, 3);
-  EXPECT_EQ(back->height, 3);
+  EXPECT_EQ(back->height, 2);
   EXPECT_EQ(back->depth, 32);
   EXPECT_EQ(back->bits_per_pixel, 32);
   EXPECT_EQ(back->bytes_per_line, 12);
@@ -250,9 +254,9 @@ TEST_F(TransferTest, GetReadsZeroBeyondTheBuffer) {
   EXPECT_EQ(back->xoffset, 0);
   EXPECT_EQ(back->format, ZPixmap);
   std::vector<unsigned long> got;
-  for (int y = 0; y < 3; ++y)
+  for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) got.push_back(XGetPixel(back, x, y));
-  EXPECT_EQ(got, (std::vector<unsigned long>{0, 0x31, 0x32, 0, 0x41, 0x42, 0, 0, 0}));
+  EXPECT_EQ(got, (std::vector<unsigned long>{0x31, 0x32, 0x33, 0x41, 0x42, 0x43}));
   XDestroyImage(back);
   EXPECT_EQ(XGetImage(dpy(), 99, 0, 0, 1, 1, AllPlanes, ZPixmap), nullptr);
 }

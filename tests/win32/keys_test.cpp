@@ -185,7 +185,7 @@ TEST_F(KeysTest, PressRecordsTheTypedText) {
 TEST_F(KeysTest, LongerTextIsCutToTheBuffer) {
   std::vector<XEvent> events = key(WM_KEYDOWN, 'E');
   ASSERT_EQ(events.size(), 1u);
-  x11_win32::g_key_records[events[0].xkey.serial].text = "\xE2\x82\xAC";  // the euro sign
+  x11_win32::layer().keys.find(events[0].xkey.serial)->text = "\xE2\x82\xAC";  // the euro sign
   for (int size : {1, 2, 3, 8}) {
     SCOPED_TRACE(size);
     char buffer[8] = {};
@@ -219,6 +219,34 @@ TEST_F(KeysTest, SystemKeysStayWithTheApplication) {
     EXPECT_EQ(XLookupKeysym(&events[i].xkey, 0), keysyms[i]);
   }
   EXPECT_TRUE(IsWindow(hwnd_));
+}
+
+}  // namespace
+
+namespace {
+
+// A flood of keys leaves the record table at its size: the newest events
+// keep their records, and the oldest have fallen out of it.
+TEST_F(KeysTest, AFloodOfKeysKeepsTheTableBounded) {
+  const UINT scan = MapVirtualKeyW('K', MAPVK_VK_TO_VSC);
+  std::vector<XEvent> events;
+  for (int batch = 0; batch < 20; ++batch) {
+    // In batches: a thread's message queue holds a limited number.
+    for (int i = 0; i < 250; ++i) {
+      post(WM_KEYDOWN, 'K', 1 | (static_cast<LPARAM>(scan) << 16));
+      post(WM_KEYUP, 'K', 1 | (static_cast<LPARAM>(scan) << 16) | (3u << 30));
+    }
+    for (XEvent& ev : drain()) events.push_back(ev);
+  }
+  ASSERT_EQ(events.size(), 10000u);
+  KeySym keysym = 0;
+  EXPECT_EQ(text_of(events[9998], &keysym), "k");
+  EXPECT_EQ(keysym, XK_k);
+  EXPECT_EQ(text_of(events[9999], &keysym), "");
+  EXPECT_EQ(keysym, XK_k);
+  EXPECT_EQ(XLookupKeysym(&events[0].xkey, 0), NoSymbol) << "long fallen out";
+  EXPECT_EQ(XLookupKeysym(&events[10000 - x11_win32::KeyRecords::kSize].xkey, 0), XK_k);
+  EXPECT_EQ(XLookupKeysym(&events[10000 - x11_win32::KeyRecords::kSize - 1].xkey, 0), NoSymbol);
 }
 
 }  // namespace

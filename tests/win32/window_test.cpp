@@ -200,3 +200,32 @@ TEST_F(WindowTest, DestroyedWindowKeepsItsNumberAndBuffer) {
   EXPECT_EQ(pixel(w, 3, 4), kBlack);
   EXPECT_EQ(window(4, 4), 3u) << "the number is not given again";
 }
+
+// As on an X server without a window manager, a window's inside is where
+// it was asked to be; a window two pixels smaller than the display at
+// (0, 0), as --fullscreen makes, lies inside the display, frame or not.
+TEST_F(WindowTest, TheInsideIsPlacedWhereAsked) {
+  const int width = PVXDisplayWidth(dpy(), 0) - 2, height = PVXDisplayHeight(dpy(), 0) - 2;
+  const Window w = XCreateSimpleWindow(dpy(), 1, 0, 0, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, 0, kWhite);
+  ASSERT_NE(w, 0u);
+  ASSERT_EQ(XMapWindow(dpy(), w), 1);
+  const HWND hwnd = hwnd_of(w);
+  POINT inside = {0, 0};
+  ClientToScreen(hwnd, &inside);
+  EXPECT_EQ(inside.x, 0);
+  EXPECT_EQ(inside.y, 0);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, width);
+  EXPECT_EQ(client.bottom, height);
+  XMoveWindow(dpy(), w, 5, 7);
+  inside = {0, 0};
+  ClientToScreen(hwnd, &inside);
+  EXPECT_EQ(inside.x, 5);
+  EXPECT_EQ(inside.y, 7);
+  XWindowAttributes a;
+  XGetWindowAttributes(dpy(), w, &a);
+  EXPECT_EQ(a.x, 5);
+  EXPECT_EQ(a.y, 7);
+}

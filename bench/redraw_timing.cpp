@@ -1,8 +1,11 @@
 // Times the main window's full redraw (draw_all, which draws into the
-// saved frame and copies it to the window) and the answer to a whole-window Expose from the
-// retained frame, on the display this build's layer opens, and what each
-// part of the redraw costs on its own. Prints figures and asserts nothing;
-// bench/README.md gives the commands and the results.
+// saved frame and copies it to the window), the redraw of one widget (a
+// button, as after a click), and the answer to a whole-window Expose from
+// the retained frame, on the display this build's layer opens, and what each
+// part of the redraw costs on its own. Each run ends with XSync, so the
+// presentation counts. The same source runs natively and, built for
+// Windows, under Wine on the same machine; bench/README.md compares the two.
+// Prints figures, asserts nothing.
 //
 //   redraw_timing [--flat] [runs]
 //
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
 
   std::printf("%s design\n", flat ? "flat" : "rounded (github-dark)");
   time_it(display, "full redraw (draw_all)", runs, [&] { draw_all(m); });
+  time_it(display, "one widget (button \"Scan processes\")", runs, [&] { m.scan_button.draw(); });
   time_it(display, "Expose answered from the retained frame", runs,
           [&] { xf::retained_present(display, m.window, 0, 0, 760, 560); });
 

@@ -1,0 +1,209 @@
+// The shapes whose pixels GDI chooses differently from X: wide lines with
+// butt caps, and wide and filled arcs of circles. Their pixels are chosen
+// as the X protocol defines them (pixel centres at integer coordinates,
+// inside the shape; on its edge when the inside lies to the right, or
+// straight below), as runs of one row each.
+#include "x11_win32_impl.h"
+
+#include <cmath>
+
+namespace x11_win32 {
+
+namespace {
+
+const int kQuarterTurn = 90 * 64;
+const double kRadiansPerUnit = 3.14159265358979323846 / 180.0 / 64.0;
+
+// X's rule for a pixel centre on a shape's edge: taken when the inside,
+// in direction (ix, iy) on the screen, lies to the right, or straight below.
+bool edge_taken(double ix, double iy) { return ix > 0 || (ix == 0 && iy > 0); }
+
+// A direction on the screen (y down) at `angle` (1/64 degree, counter-
+// clockwise from 3 o'clock); exact at multiples of 90 degrees, where
+// pixel centres fall on a slice's edges.
+void direction(int angle, double& dx, double& dy) {
+  const int a = ((angle % (4 * kQuarterTurn)) + 4 * kQuarterTurn) % (4 * kQuarterTurn);
+  if (a % kQuarterTurn == 0) {
+    const int quarter = a / kQuarterTurn;
+    dx = quarter == 0 ? 1 : quarter == 2 ? -1 : 0;
+    dy = quarter == 1 ? -1 : quarter == 3 ? 1 : 0;
+    return;
+  }
+  dx = std::cos(a * kRadiansPerUnit);
+  dy = -std::sin(a * kRadiansPerUnit);
+}
+
+// Whether (px, py), relative to the centre, lies in the slice from angle1
+// through angle2 more (angle2 may be negative); edges by X's rule.
+struct Slice {
+  bool whole;
+  double sx, sy, ex, ey;  // start and end directions, counter-clockwise from start
+  bool wide;              // more than half a turn
+
+  Slice(int angle1, int angle2)
+      : whole(angle2 >= 4 * kQuarterTurn || angle2 <= -4 * kQuarterTurn) {
+    const int start = angle2 >= 0 ? angle1 : angle1 + angle2;
+    direction(start, sx, sy);
+    direction(start + std::abs(angle2), ex, ey);
+    wide = std::abs(angle2) > 2 * kQuarterTurn;
+  }
+
+  // Positive when (x, y) lies counter-clockwise of direction (dx, dy) on
+  // the screen.
+  static double side(double dx, double dy, double x, double y) { return dy * x - dx * y; }
+
+  bool contains(double x, double y) const {
+    if (whole) return true;
+    const double after_start = side(sx, sy, x, y), before_end = -side(ex, ey, x, y);
+    // On an edge ray the inside lies counter-clockwise of the start edge
+    // and clockwise of the end edge: those directions decide, by X's rule.
+    const bool on_start = after_start == 0 && sx * x + sy * y > 0;
+    const bool on_end = before_end == 0 && ex * x + ey * y > 0;
+    if (on_start || on_end) {
+      if (on_start && !edge_taken(sy, -sx)) return false;
+      if (on_end && !edge_taken(-ey, ex)) return false;
+      return true;
+    }
+    if (x == 0 && y == 0) return false;  // the apex, on both edges
+    return wide ? after_start > 0 || before_end > 0 : after_start > 0 && before_end > 0;
+  }
+};
+
+// Runs of the pixels of `box` (clipped to `limit`) that `inside` takes.
+template <typename Inside>
+void runs_of(const Box& box, const Box& limit, Inside inside, std::vector<RECT>& out) {
+  const Box b = intersect(box, limit);
+  for (long long y = b.y0; y < b.y1; ++y) {
+    long long x = b.x0;
+    while (x < b.x1) {
+      if (!inside(x, y)) {
+        ++x;
+        continue;
+      }
+      const long long x0 = x;
+      while (x < b.x1 && inside(x, y)) ++x;
+      out.push_back({static_cast<LONG>(x0), static_cast<LONG>(y), static_cast<LONG>(x),
+                     static_cast<LONG>(y + 1)});
+    }
+  }
+}
+
+// Fills the runs with the foreground, under the GC's clip and raster
+// operation. A plain copy without a clip goes straight into the buffer's
+// memory: a rounded corner is then no GDI call at all.
+void paint(const Applied& applied, const _XGC& gc, const std::vector<RECT>& runs) {
+  if (runs.empty()) return;
+  DrawableImpl& d = *applied.target;
+  if (!applied.clipped && gc.function == GXcopy && d.pixels) {
+    const uint32_t pixel = static_cast<uint32_t>(gc.foreground & 0xFFFFFF);
+    for (const RECT& r : runs)
+      std::fill_n(d.pixels + static_cast<size_t>(r.top) * d.width + r.left, r.right - r.left, pixel);
+    return;
+  }
+  HRGN region = region_of(runs);
+  if (!region) return;
+  FillRgn(applied.hdc, region, applied.ink);
+  DeleteObject(region);
+}
+
+}  // namespace
+
+bool xlike_circle(int x, int y, unsigned width, unsigned height) {
+  return width == height && width > 0 && width <= kGdiReach && std::llabs(x) <= kGdiReach &&
+         std::llabs(y) <= kGdiReach;
+}
+
+Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long long y1,
+                    long long x2, long long y2) {
+  const Box limit = buffer_box(*applied.target);
+  const int line_width = gc.line_width;
+  const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
+  const double length = std::hypot(dx, dy);
+  if (length == 0) return {};
+  // The line's rectangle: half the width either side of the path.
+  const double nx = -dy / length * line_width / 2, ny = dx / length * line_width / 2;
+  const double corners[4][2] = {
+      {x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}};
+  double left = corners[0][0], right = left, top = corners[0][1], bottom = top;
+  for (const auto& c : corners) {
+    left = std::min(left, c[0]);
+    right = std::max(right, c[0]);
+    top = std::min(top, c[1]);
+    bottom = std::max(bottom, c[1]);
+  }
+  const Box box = {static_cast<long long>(std::floor(left)), static_cast<long long>(std::floor(top)),
+                   static_cast<long long>(std::ceil(right)) + 1,
+                   static_cast<long long>(std::ceil(bottom)) + 1};
+  std::vector<RECT> runs;
+  const Box b = intersect(box, limit);
+  for (long long y = b.y0; y < b.y1; ++y) {
+    // Where the row of pixel centres crosses the edges; a half-open span
+    // in y per edge, so a shared corner counts once.
+    // The rectangle is convex: its row is one span, from the leftmost
+    // crossing to the rightmost.
+    double first = 0, last = 0;
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+      const double* p = corners[i];
+      const double* q = corners[(i + 1) % 4];
+      if (p[1] == q[1]) continue;
+      const double lo = std::min(p[1], q[1]), hi = std::max(p[1], q[1]);
+      if (y < lo || y >= hi) continue;
+      const double at = p[0] + (y - p[1]) / (q[1] - p[1]) * (q[0] - p[0]);
+      first = n == 0 ? at : std::min(first, at);
+      last = n == 0 ? at : std::max(last, at);
+      ++n;
+    }
+    if (n < 2) continue;
+    const long long from = std::max(b.x0, static_cast<long long>(std::ceil(first)));
+    const long long to = std::min(b.x1, static_cast<long long>(std::ceil(last)));
+    if (from < to)
+      runs.push_back({static_cast<LONG>(from), static_cast<LONG>(y), static_cast<LONG>(to),
+                      static_cast<LONG>(y + 1)});
+  }
+  paint(applied, gc, runs);
+  return box;
+}
+
+void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
+                      int angle1, int angle2) {
+  const Box limit = buffer_box(*applied.target);
+  const double r = size / 2.0, cx = x + r, cy = y + r;
+  const double inner = std::max(0.0, r - gc.line_width / 2.0), outer = r + gc.line_width / 2.0;
+  const Slice slice(angle1, angle2);
+  const long long reach = static_cast<long long>(std::ceil(outer)) + 1;
+  const Box box = {static_cast<long long>(cx) - reach, static_cast<long long>(cy) - reach,
+                   static_cast<long long>(cx) + reach + 1, static_cast<long long>(cy) + reach + 1};
+  std::vector<RECT> runs;
+  runs_of(box, limit,
+          [&](long long px, long long py) {
+            const double dx = px - cx, dy = py - cy, d2 = dx * dx + dy * dy;
+            // The band between the two circles; the inside of the outer one
+            // lies towards the centre, of the inner one away from it.
+            const bool in_band = d2 == outer * outer   ? edge_taken(-dx, -dy)
+                                 : d2 == inner * inner ? edge_taken(dx, dy)
+                                                       : d2 > inner * inner && d2 < outer * outer;
+            return in_band && slice.contains(dx, dy);
+          },
+          runs);
+  paint(applied, gc, runs);
+}
+
+void circle_pie_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
+                      int angle1, int angle2) {
+  const Box limit = buffer_box(*applied.target);
+  const double r = size / 2.0, cx = x + r, cy = y + r;
+  const Slice slice(angle1, angle2);
+  const Box box = box_of(x, y, size + 1ULL, size + 1ULL);
+  std::vector<RECT> runs;
+  runs_of(box, limit,
+          [&](long long px, long long py) {
+            const double dx = px - cx, dy = py - cy, d2 = dx * dx + dy * dy;
+            const bool in_disc = d2 == r * r ? edge_taken(-dx, -dy) : d2 < r * r;
+            return in_disc && slice.contains(dx, dy);
+          },
+          runs);
+  paint(applied, gc, runs);
+}
+
+}  // namespace x11_win32

@@ -1,0 +1,209 @@
+// Pixels as X draws them. Each fixture was taken from the native build:
+// the same calls through the system's Xlib on Xvfb, read back with
+// XGetImage ('#' for the ink). The layer's back buffer must match it pixel
+// for pixel: outlines of the plain look, focus rings, rounded corners.
+#include "win32_test.h"
+
+namespace {
+
+void lw(Display* dpy, GC g, int width) {
+  XGCValues v;
+  v.line_width = width;
+  XChangeGC(dpy, g, GCLineWidth, &v);
+}
+
+// A rounded outline as the toolkit draws one: four sides and four quarter
+// arcs of radius r.
+void rounded(Display* dpy, Drawable d, GC g, int x, int y, int x2, int y2, int r) {
+  XDrawLine(dpy, d, g, x + r, y, x2 - r, y);
+  XDrawLine(dpy, d, g, x2, y + r, x2, y2 - r);
+  XDrawLine(dpy, d, g, x, y + r, x, y2 - r);
+  XDrawLine(dpy, d, g, x + r, y2, x2 - r, y2);
+  XDrawArc(dpy, d, g, x, y, 2 * r, 2 * r, 90 * 64, 90 * 64);
+  XDrawArc(dpy, d, g, x2 - 2 * r, y, 2 * r, 2 * r, 0, 90 * 64);
+  XDrawArc(dpy, d, g, x, y2 - 2 * r, 2 * r, 2 * r, 180 * 64, 90 * 64);
+  XDrawArc(dpy, d, g, x2 - 2 * r, y2 - 2 * r, 2 * r, 2 * r, 270 * 64, 90 * 64);
+}
+
+struct Fixture {
+  const char* what;
+  int width, height;
+  void (*draw)(Display*, Drawable, GC);
+  Art native;
+};
+
+const Fixture kFixtures[] = {
+    {"a 2-pixel ring (the focus ring)",
+     14, 10,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 2); XDrawRectangle(dpy, d, g, 2, 2, 9, 5);
+     },
+     {
+         "..............",
+         ".###########..",
+         ".###########..",
+         ".##.......##..",
+         ".##.......##..",
+         ".##.......##..",
+         ".###########..",
+         ".###########..",
+         "..............",
+         "..............",
+     }},
+    {"a thin line: both end points",
+     12, 6,
+     [](Display* dpy, Drawable d, GC g) {
+       XDrawLine(dpy, d, g, 1, 1, 10, 4);
+     },
+     {
+         "............",
+         ".##.........",
+         "...###......",
+         "......###...",
+         ".........##.",
+         "............",
+     }},
+    {"a 1-pixel wide line: butt caps end at the end point",
+     12, 6,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 1); XDrawLine(dpy, d, g, 1, 1, 10, 4);
+     },
+     {
+         "............",
+         ".##.........",
+         "...###......",
+         "......###...",
+         ".........#..",
+         "............",
+     }},
+    {"an outline of the plain look: lines and quarter arcs",
+     16, 12,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 1); rounded(dpy, d, g, 1, 1, 14, 10, 3);
+     },
+     {
+         "................",
+         "...##########...",
+         "..#..........#..",
+         ".#............#.",
+         ".#............#.",
+         ".#............#.",
+         ".#............#.",
+         ".#............#.",
+         ".#............#.",
+         "..#..........#..",
+         "...##########...",
+         "................",
+     }},
+    {"the same 2 pixels wide",
+     16, 12,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 2); rounded(dpy, d, g, 2, 2, 13, 9, 3);
+     },
+     {
+         "................",
+         ".....######.....",
+         "...##########...",
+         "..###......###..",
+         "..##........##..",
+         ".##.........##..",
+         ".##.........##..",
+         "..##........##..",
+         "..############..",
+         "...##########...",
+         "................",
+         "................",
+     }},
+    {"a rounded corner's quarter pie",
+     10, 10,
+     [](Display* dpy, Drawable d, GC g) {
+       XFillArc(dpy, d, g, 1, 1, 6, 6, 90 * 64, 90 * 64);
+     },
+     {
+         "..........",
+         "..........",
+         "..##......",
+         "..##......",
+         "..........",
+         "..........",
+         "..........",
+         "..........",
+         "..........",
+         "..........",
+     }},
+    {"a thin circle",
+     12, 12,
+     [](Display* dpy, Drawable d, GC g) {
+       XDrawArc(dpy, d, g, 1, 1, 8, 8, 0, 360 * 64);
+     },
+     {
+         "............",
+         "....###.....",
+         "..##...##...",
+         "..#.....#...",
+         ".#.......#..",
+         ".#.......#..",
+         ".#.......#..",
+         "..#.....#...",
+         "..##...##...",
+         "....###.....",
+         "............",
+         "............",
+     }},
+    {"a filled circle",
+     12, 12,
+     [](Display* dpy, Drawable d, GC g) {
+       XFillArc(dpy, d, g, 1, 1, 8, 8, 0, 360 * 64);
+     },
+     {
+         "............",
+         ".....#......",
+         "...#####....",
+         "..#######...",
+         "..#######...",
+         ".########...",
+         "..#######...",
+         "..#######...",
+         "...#####....",
+         "............",
+         "............",
+         "............",
+     }},
+};
+
+using XlikePixelsTest = LayerTest;
+
+// Black on white in a pixmap, with a fresh GC per shape, as the fixtures
+// were taken.
+TEST_F(XlikePixelsTest, ShapesCoverThePixelsXlibCovers) {
+  for (const Fixture& f : kFixtures) {
+    SCOPED_TRACE(f.what);
+    const Pixmap p = XCreatePixmap(dpy(), 1, static_cast<unsigned>(f.width),
+                                   static_cast<unsigned>(f.height), 32);
+    XFillRectangle(dpy(), p, ink(kWhite), 0, 0, static_cast<unsigned>(f.width),
+                   static_cast<unsigned>(f.height));
+    f.draw(dpy(), p, ink(kBlack));
+    EXPECT_EQ(art(p, 0, 0, f.width, f.height), f.native);
+  }
+}
+
+// The same shapes keep to the GC's clip and raster function.
+TEST_F(XlikePixelsTest, XlikeShapesKeepToTheClipAndFunction) {
+  const Window w = window(16, 12);
+  GC g = ink(kBlack);
+  XRectangle left = {0, 0, 8, 12};
+  XSetClipRectangles(dpy(), g, 0, 0, &left, 1, Unsorted);
+  lw(dpy(), g, 2);
+  rounded(dpy(), w, g, 2, 2, 13, 9, 3);
+  const Art got = art(w, 0, 0, 16, 12);
+  for (const std::string& row : got) EXPECT_EQ(row.substr(8), "........");
+  EXPECT_EQ(got[2], "...#####........");
+  XSetClipMask(dpy(), g, None);
+  XSetFunction(dpy(), g, GXxor);
+  XSetForeground(dpy(), g, kWhite);
+  XFillArc(dpy(), w, g, 1, 1, 8, 8, 0, 360 * 64);
+  XFillArc(dpy(), w, g, 1, 1, 8, 8, 0, 360 * 64);
+  EXPECT_EQ(art(w, 0, 0, 16, 12), got) << "xor twice undoes itself";
+}
+
+}  // namespace
