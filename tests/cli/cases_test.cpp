@@ -39,6 +39,9 @@ std::string verbose_line(const std::string& logging, const std::string& interval
 }
 const std::string kNoLogic = "quorvel: unknown logic command\n";
 const std::string kNoDisplay = "quorvel: cannot open display\n";
+// A display number far above any that the tests' own X servers, which take
+// the first free numbers, can reach.
+const char* const kNoServer = ":64997";
 
 // Which builds a case holds for: most hold for every build; where the
 // window build would open its window, the console-only build differs.
@@ -333,21 +336,21 @@ const std::vector<Case> kCases = {
     // Window or console: no application arguments and DISPLAY set, even to
     // nothing, means the window, which cannot open here.
     {"display_empty", V{}, env1("DISPLAY", ""), none(), is(kNoDisplay), 1, Build::kWindow},
-    {"display_set", V{}, env1("DISPLAY", ":97"), none(), is(kNoDisplay), 1, Build::kWindow},
-    {"display_common_options_only", V{"--theme", "nord", "--geometry=800x600"}, env1("DISPLAY", ":97"),
+    {"display_set", V{}, env1("DISPLAY", kNoServer), none(), is(kNoDisplay), 1, Build::kWindow},
+    {"display_common_options_only", V{"--theme", "nord", "--geometry=800x600"}, env1("DISPLAY", kNoServer),
      none(), is(kNoDisplay), 1, Build::kWindow},
-    {"display_screenshot", V{"--screenshot", "s.png"}, env1("DISPLAY", ":97"), none(), is(kNoDisplay), 1,
+    {"display_screenshot", V{"--screenshot", "s.png"}, env1("DISPLAY", kNoServer), none(), is(kNoDisplay), 1,
      Build::kWindow},
     // The console-only build scans there instead; only a screenshot, which
     // needs the window, is refused.
     {"no_window_display_empty", V{}, env1("DISPLAY", ""), table(10), none(), 0, Build::kConsoleOnly},
-    {"no_window_display_set", V{}, env1("DISPLAY", ":97"), table(10), none(), 0, Build::kConsoleOnly},
+    {"no_window_display_set", V{}, env1("DISPLAY", kNoServer), table(10), none(), 0, Build::kConsoleOnly},
     {"no_window_common_options_only", V{"--theme", "nord", "--geometry=800x600"},
-     env1("DISPLAY", ":97"), table(10), none(), 0, Build::kConsoleOnly},
-    {"no_window_screenshot", V{"--screenshot", "s.png"}, env1("DISPLAY", ":97"), none(),
+     env1("DISPLAY", kNoServer), table(10), none(), 0, Build::kConsoleOnly},
+    {"no_window_screenshot", V{"--screenshot", "s.png"}, env1("DISPLAY", kNoServer), none(),
      is("quorvel: error: --screenshot needs the window, and this build has none\n"), 2,
      Build::kConsoleOnly},
-    {"display_with_app_args", V{"-n", "2"}, env1("DISPLAY", ":97"), table(2), none(), 0},
+    {"display_with_app_args", V{"-n", "2"}, env1("DISPLAY", kNoServer), table(2), none(), 0},
     {"display_logic_mock", V{"--logic", "mock"}, env1("DISPLAY", ""), is(kMock), none(), 0},
 };
 
