@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <utility>
 
+#include "comm_pattern.h"
 #include "owners.h"
 #include "proc_files.h"
 #include "select.h"
@@ -109,8 +109,8 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
   } else if (name == "-u") {
     o.users = split_commas(value);
   } else if (name == "-c") {
-    std::regex re;
-    if (!compile_comm_pattern(value, re)) return fail(r, fmt("invalid expression '%s' for -c", v));
+    CommPattern pattern;
+    if (!pattern.compile(value)) return fail(r, fmt("invalid expression '%s' for -c", v));
     o.comm_pattern = value;
     o.comm_given = true;
   } else if (name == "--sort") {

@@ -2,23 +2,16 @@
 // scanned rows, applied before any read that costs a file per process.
 #pragma once
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "leak_options.h"
 #include "quorvel.h"
 
-// Compiles a "-c" pattern as a POSIX extended regular expression. False
-// when it is not one.
-bool compile_comm_pattern(const std::string& pattern, std::regex& re);
-
 // True when `pid` is one of those asked for (or none were).
 bool pid_selected(const LeakOptions& o, int pid);
 // True when `uid` owns a process asked for (or no owners were).
 bool owner_selected(const LeakOptions& o, int uid);
-// True when the pattern matches the whole name somewhere.
-bool comm_selected(const std::regex& re, const char* comm);
 
 // Keeps the rows every filter of `o` admits, in their order. Ids and
 // owners come from the scan; only the rows left then pay for their names,

@@ -2,6 +2,10 @@
 // split at NUL bytes, are the arguments after "quorvel". The process table
 // is a small fixture, and files the arguments name stay in a private folder:
 // arguments holding "/" are dropped, and the folder is emptied after each run.
+// "--watch" runs until it is interrupted, so it is dropped too. A "-c"
+// pattern is cut to 16 bytes: compiling a regular expression costs memory
+// that grows with the product of its repetitions, which a user's own pattern
+// may make as large as it likes (as with grep -E).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -49,14 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       arg += static_cast<char>(data[i]);
       continue;
     }
-    if (arg.find('/') == std::string::npos) args.push_back(arg);
+    if (args.back() == "-c" && arg.size() > 16) arg.resize(16);
+    if (arg.find('/') == std::string::npos && arg.compare(0, 7, "--watch") != 0) args.push_back(arg);
     arg.clear();
   }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   const int code = quorvel_main(static_cast<int>(args.size()), argv.data(), fuzz_proc_root().c_str());
-  if (code < 0 || code > 2) abort();  // the documented exit codes only
+  if (code < 0 || code > 3) abort();  // the documented exit codes only (3: --check's unknown)
 
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(run_dir(), ec))
