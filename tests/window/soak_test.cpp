@@ -160,6 +160,48 @@ TEST_F(WindowSoak, InputFloodLeavesMemoryAndDescriptorsFlat) {
   expect_closed_log("closed by the window manager");
 }
 
+// A long text typed into the entry and taken back, then another of the same
+// size: the second flood leaves the resident set where the first left it,
+// so no cache keeps every prefix of the texts it measured.
+TEST_F(WindowSoak, SecondEntryFloodLeavesMemoryWhereTheFirstDid) {
+  start(session().display_name());
+  Window w = 0;
+  proc->collect_until([&] { return (w = session().find_window(kTitle)) != 0; }, kLimit);
+  ASSERT_NE(w, 0u) << proc->outcome().err;
+  session().focus(w);
+  std::vector<std::string> click = at(kEntryField);
+  for (std::string& a : click)
+    if (a == "%W") a = std::to_string(w);
+  auto type_and_take_back = [&](const char* ten) {
+    std::string text;
+    while (text.size() < 1600) text += ten;
+    const std::vector<std::vector<std::string>> flood = {
+        click,
+        {"type", "--delay", "0", "--", text},
+        {"key", "--delay", "0", "--repeat", "1600", "BackSpace"},
+    };
+    for (const auto& args : flood) {
+      std::string error;
+      ASSERT_TRUE(session().xdotool(args, error)) << error;
+      proc->collect_until([] { return false; }, milliseconds(1));
+    }
+  };
+  type_and_take_back("0123456789");
+  if (HasFatalFailure()) return;
+  const Usage first = settled_usage();
+  type_and_take_back("abcdefghij");
+  if (HasFatalFailure()) return;
+  const Usage second = settled_usage();
+  ASSERT_FALSE(proc->ended()) << proc->outcome().err;
+  std::printf("resident set %ld kB after the first flood of the entry, %ld kB after the second\n",
+              first.rss_kb, second.rss_kb);
+#ifndef QUORVEL_SANITIZED  // the sanitizers' quarantine holds freed memory by design
+  EXPECT_LE(second.rss_kb, first.rss_kb + first.rss_kb / 20);
+#endif
+  session().request_close(w);
+  ASSERT_TRUE(proc->wait_exit(kLimit)) << "the window did not close";
+}
+
 TEST_F(WindowSoak, DeadServerEndsTheWindowWithStatusOne) {
   XvfbServer server;
   std::string error;
