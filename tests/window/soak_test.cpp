@@ -80,6 +80,17 @@ class WindowSoak : public ::testing::Test {
   }
   std::string log() const { return sandbox.cwd() + "/soak.csv"; }
 
+  // Starts the program on the session's display and gives its window the
+  // focus; 0 (and a failure) when no window appears.
+  Window launch() {
+    start(session().display_name());
+    Window w = 0;
+    proc->collect_until([&] { return (w = session().find_window(kTitle)) != 0; }, kLimit);
+    EXPECT_NE(w, 0u) << proc->outcome().err;
+    if (w) session().focus(w);
+    return w;
+  }
+
   // Sends rounds of input for `how_long`, keeping the program's output
   // drained so that it never blocks on a full pipe.
   void rounds(Window w, Clock::duration how_long) {
@@ -125,11 +136,8 @@ class WindowSoak : public ::testing::Test {
 };
 
 TEST_F(WindowSoak, InputFloodLeavesMemoryAndDescriptorsFlat) {
-  start(session().display_name());
-  Window w = 0;
-  proc->collect_until([&] { return (w = session().find_window(kTitle)) != 0; }, kLimit);
-  ASSERT_NE(w, 0u) << proc->outcome().err;
-  session().focus(w);
+  const Window w = launch();
+  if (!w) return;
 
   rounds(w, kWarmUp);
   if (HasFatalFailure()) return;
@@ -160,15 +168,13 @@ TEST_F(WindowSoak, InputFloodLeavesMemoryAndDescriptorsFlat) {
   expect_closed_log("closed by the window manager");
 }
 
-// A long text typed into the entry and taken back, then another of the same
-// size: the second flood leaves the resident set where the first left it,
-// so no cache keeps every prefix of the texts it measured.
+// Long texts typed into the entry and taken back, one after another: once
+// the first has warmed what any long text warms, each further flood leaves
+// the resident set where the one before left it, so no cache keeps every
+// prefix of the texts it measured.
 TEST_F(WindowSoak, SecondEntryFloodLeavesMemoryWhereTheFirstDid) {
-  start(session().display_name());
-  Window w = 0;
-  proc->collect_until([&] { return (w = session().find_window(kTitle)) != 0; }, kLimit);
-  ASSERT_NE(w, 0u) << proc->outcome().err;
-  session().focus(w);
+  const Window w = launch();
+  if (!w) return;
   std::vector<std::string> click = at(kEntryField);
   for (std::string& a : click)
     if (a == "%W") a = std::to_string(w);
@@ -186,14 +192,18 @@ TEST_F(WindowSoak, SecondEntryFloodLeavesMemoryWhereTheFirstDid) {
       proc->collect_until([] { return false; }, milliseconds(1));
     }
   };
+  // The first flood warms what any long text warms; the two after it are
+  // measured.
   type_and_take_back("0123456789");
   if (HasFatalFailure()) return;
-  const Usage first = settled_usage();
   type_and_take_back("abcdefghij");
+  if (HasFatalFailure()) return;
+  const Usage first = settled_usage();
+  type_and_take_back("klmnopqrst");
   if (HasFatalFailure()) return;
   const Usage second = settled_usage();
   ASSERT_FALSE(proc->ended()) << proc->outcome().err;
-  std::printf("resident set %ld kB after the first flood of the entry, %ld kB after the second\n",
+  std::printf("resident set %ld kB after the second flood of the entry, %ld kB after the third\n",
               first.rss_kb, second.rss_kb);
 #ifndef QUORVEL_SANITIZED  // the sanitizers' quarantine holds freed memory by design
   EXPECT_LE(second.rss_kb, first.rss_kb + first.rss_kb / 20);
