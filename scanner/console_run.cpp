@@ -74,8 +74,11 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   const bool trend = o.trend || previous;
   if (previous)
     apply_trend(*previous, rows, shown);
-  else if (o.trend)
-    apply_trend(trend_cache_load(cache), rows, shown);
+  // A filtered run rewrites the cache with the history of the processes it
+  // left out, so that it costs them nothing.
+  const TrendHistory history =
+      o.trend || (o.selftest && filters_given(o.leak)) ? trend_cache_load(cache) : TrendHistory{};
+  if (!previous && o.trend) apply_trend(history, rows, shown);
   if (!o.textfile.empty()) {
     if (!pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, trend), 0644,
                          error)) {
@@ -86,7 +89,8 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   } else {
     r.out = render_report(o.format, scan, shown, trend);
   }
-  if (o.selftest || o.trend) trend_cache_write(cache, rows);
+  if (o.selftest || o.trend)
+    trend_cache_write(cache, rows, filters_given(o.leak) ? history : TrendHistory{});
   if (o.selftest) {
     const std::string line = fmt("selftest: ok (%zu processes scanned, top %ld FDs)", rows.size(),
                                  rows.empty() ? 0L : static_cast<long>(rows[0].fds));

@@ -13,8 +13,12 @@ bool owner_selected(const LeakOptions& o, int uid) {
   return o.uids.empty() || std::find(o.uids.begin(), o.uids.end(), uid) != o.uids.end();
 }
 
+bool filters_given(const LeakOptions& o) {
+  return !o.pids.empty() || !o.uids.empty() || o.comm_given;
+}
+
 void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>& rows) {
-  if (o.pids.empty() && o.uids.empty() && !o.comm_given) return;  // every row, untouched
+  if (!filters_given(o)) return;  // every row, untouched
   CommPattern pattern;
   const bool by_name = o.comm_given && pattern.compile(o.comm_pattern);
   size_t kept = 0;

@@ -13,6 +13,9 @@ bool pid_selected(const LeakOptions& o, int pid);
 // True when `uid` owns a process asked for (or no owners were).
 bool owner_selected(const LeakOptions& o, int uid);
 
+// True when any filter is given, so that a scan's rows are not all processes.
+bool filters_given(const LeakOptions& o);
+
 // Keeps the rows every filter of `o` admits, in their order. Ids and
 // owners come from the scan; only the rows left then pay for their names,
 // and only when "-c" asks for them.

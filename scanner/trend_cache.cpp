@@ -1,6 +1,8 @@
 #include "trend_cache.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "atomic_file.h"
 #include "csv_common.h"
@@ -34,9 +36,20 @@ TrendHistory trend_cache_load(const std::string& path) {
   return parse_trend_cache(text);
 }
 
-void trend_cache_write(const std::string& path, const std::vector<Proc>& rows) {
+void trend_cache_write(const std::string& path, const std::vector<Proc>& rows,
+                       const TrendHistory& kept) {
   std::string text;
-  for (const Proc& p : rows) text += fmt("%d %ld\n", p.pid, static_cast<long>(p.fds));
+  std::unordered_set<int> written;
+  for (const Proc& p : rows) {
+    text += fmt("%d %ld\n", p.pid, static_cast<long>(p.fds));
+    if (!kept.empty()) written.insert(p.pid);
+  }
+  // The map has lost the old file's order: the kept lines follow by pid.
+  std::vector<std::pair<int, long>> rest;
+  for (const auto& [pid, count] : kept)
+    if (!written.count(pid)) rest.emplace_back(pid, count);
+  std::sort(rest.begin(), rest.end());
+  for (const auto& [pid, count] : rest) text += fmt("%d %ld\n", pid, count);
   // Concurrent runs each replace the whole file, so the cache is always one
   // run's; a link, FIFO or device at the name is replaced, not written
   // through, and in a sticky /tmp another user's file stays theirs (the

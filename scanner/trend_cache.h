@@ -24,8 +24,11 @@ TrendHistory trend_cache_load(const std::string& path);
 // are not "PID COUNT" are skipped.
 TrendHistory parse_trend_cache(const std::string& text);
 
-// Replaces the cache with the counts of `rows`. Every failure is silent.
-void trend_cache_write(const std::string& path, const std::vector<Proc>& rows);
+// Replaces the cache with the counts of `rows`, followed by those of `kept`
+// for the processes that are not among the rows (a filtered run keeps the
+// history of the processes it did not look at). Every failure is silent.
+void trend_cache_write(const std::string& path, const std::vector<Proc>& rows,
+                       const TrendHistory& kept = {});
 
 // Sets `prev` of the first `shown` rows from `history` (-1 where a process
 // is new).

@@ -83,6 +83,14 @@ TEST(TrendCacheWrite, CreatesDirectoriesAndReplacesTheFile) {
   EXPECT_EQ(read_file(cache), "2 5\n");
 }
 
+// A run that looked at a few processes only keeps the others' history.
+TEST(TrendCacheWrite, KeptHistoryFollowsTheRowsOfAFilteredRun) {
+  TempDir dir;
+  std::string cache = dir / "quorvel.cache";
+  trend_cache_write(cache, rows_of({{7, 70}, {3, 31}}), TrendHistory{{9, 90}, {3, 30}, {1, 10}});
+  EXPECT_EQ(read_file(cache), "7 70\n3 31\n1 10\n9 90\n");
+}
+
 TEST(TrendCacheWrite, DirectoryInThePlaceOfTheFileIsLeftAlone) {
   TempDir dir;
   std::string cache = dir / "quorvel.cache";
