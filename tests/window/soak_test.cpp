@@ -29,6 +29,10 @@ constexpr auto kSoak = std::chrono::seconds(24);
 // rounding on a loaded machine, far below what a leak per event adds up to
 // over some thousand events.
 constexpr long kRssSlackKb = 3 * 1024;
+// Descriptors that live for a moment (a sample's read of the kernel's file
+// table every 0.05 s, a scan's directories) may be open at any reading; a
+// descriptor lost per event would be hundreds by the end.
+constexpr int kFdSlack = 2;
 
 struct Usage {
   long rss_kb = -1;
@@ -156,7 +160,7 @@ TEST_F(WindowSoak, InputFloodLeavesMemoryAndDescriptorsFlat) {
 #endif
   std::printf("resident set %ld kB after warm-up, %ld kB after the soak; %d descriptors, then %d\n",
               warm.rss_kb, end.rss_kb, warm.fds, end.fds);
-  EXPECT_LE(end.fds, warm.fds) << "descriptors after warm-up " << warm.fds << ", after the soak "
+  EXPECT_LE(end.fds, warm.fds + kFdSlack) << "descriptors after warm-up " << warm.fds << ", after the soak "
                                << end.fds;
   // At 0.05 s the sampler writes about 480 rows during the soak; a loaded
   // machine may skip some, a stuck sampler writes none.
