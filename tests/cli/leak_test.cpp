@@ -238,8 +238,13 @@ Outcome run_on_terminal(const std::vector<std::string>& args, milliseconds limit
     if (n <= 0) break;  // EIO once the program has closed its side
     o.out.append(buf, static_cast<size_t>(n));
   }
+  // The terminal reads as closed a moment before the program has ended
+  // (a sanitizer's exit checks, for one): wait for the end up to the limit.
   int status = 0;
-  if (waitpid(pid, &status, WNOHANG) == 0) {
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+    usleep(10000);
+  if (ended == 0) {
     kill(pid, SIGKILL);
     o.timed_out = true;
     waitpid(pid, &status, 0);

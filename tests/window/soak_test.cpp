@@ -177,6 +177,9 @@ TEST_F(WindowSoak, InputFloodLeavesMemoryAndDescriptorsFlat) {
 // the resident set where the one before left it, so no cache keeps every
 // prefix of the texts it measured.
 TEST_F(WindowSoak, SecondEntryFloodLeavesMemoryWhereTheFirstDid) {
+#ifdef QUORVEL_SANITIZED
+  GTEST_SKIP() << "the sanitizers' quarantine holds freed memory by design";
+#endif
   const Window w = launch();
   if (!w) return;
   std::vector<std::string> click = at(kEntryField);
@@ -209,9 +212,7 @@ TEST_F(WindowSoak, SecondEntryFloodLeavesMemoryWhereTheFirstDid) {
   ASSERT_FALSE(proc->ended()) << proc->outcome().err;
   std::printf("resident set %ld kB after the second flood of the entry, %ld kB after the third\n",
               first.rss_kb, second.rss_kb);
-#ifndef QUORVEL_SANITIZED  // the sanitizers' quarantine holds freed memory by design
   EXPECT_LE(second.rss_kb, first.rss_kb + first.rss_kb / 20);
-#endif
   session().request_close(w);
   ASSERT_TRUE(proc->wait_exit(kLimit)) << "the window did not close";
 }
