@@ -261,7 +261,8 @@ int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
              int angle1, int angle2) {
   // An outline: GDI's full-turn Ellipse must take no brush.
   return with_gc(d, gc, true, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
-    if (g.line_width >= 1 && g.line_style == LineSolid && xlike_circle(x, y, width, height))
+    if (g.line_width >= 1 && g.line_style == LineSolid && width == height &&
+        xlike_ellipse(x, y, width, height))
       circle_arc_spans(applied, g, x, y, width, angle1, angle2);
     else
       arc_call(Arc, hdc, x, y, width, height, angle1, angle2);
@@ -272,10 +273,10 @@ int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
 int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
   return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
-    // GDI's pie covers its outline too; X's takes the pixels whose centres
-    // lie inside.
-    if (g.arc_mode != ArcChord && xlike_circle(x, y, width, height))
-      circle_pie_spans(applied, g, x, y, width, angle1, angle2);
+    // GDI's pie and chord cover their outlines too; X's take the pixels
+    // whose centres lie inside.
+    if (xlike_ellipse(x, y, width, height))
+      ellipse_fill_spans(applied, g, x, y, width, height, angle1, angle2);
     else
       arc_call(g.arc_mode != ArcChord ? Pie : Chord, hdc, x, y, width, height, angle1, angle2);
     return arc_box(g, x, y, width, height);

@@ -289,15 +289,14 @@ struct Applied;
 // A wide solid line with butt caps; returns the box it may cover.
 Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long long y1,
                     long long x2, long long y2);
-// Whether an arc's box is a circle's within GDI's reach, which the two
-// below draw.
-bool xlike_circle(int x, int y, unsigned width, unsigned height);
+// Whether an arc's box lies within GDI's reach, as the two below need.
+bool xlike_ellipse(int x, int y, unsigned width, unsigned height);
 // A wide arc of the circle in the size by size box at (x, y).
 void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
                       int angle1, int angle2);
-// A filled pie slice of that circle.
-void circle_pie_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
-                      int angle1, int angle2);
+// A filled slice, or chord under ArcChord, of the ellipse in the box.
+void ellipse_fill_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned width,
+                        unsigned height, int angle1, int angle2);
 
 // Takes `font` out of every DC that holds it, before it is deleted.
 void forget_font(HFONT font);

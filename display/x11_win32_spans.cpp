@@ -1,5 +1,5 @@
 // The shapes whose pixels GDI chooses differently from X: wide lines with
-// butt caps, and wide and filled arcs of circles. Their pixels are chosen
+// butt caps, wide arcs of circles, filled slices and chords of ellipses. Their pixels are chosen
 // as the X protocol defines them (pixel centres at integer coordinates,
 // inside the shape; on its edge when the inside lies to the right, or
 // straight below), as runs of one row each.
@@ -18,33 +18,37 @@ const double kRadiansPerUnit = 3.14159265358979323846 / 180.0 / 64.0;
 // in direction (ix, iy) on the screen, lies to the right, or straight below.
 bool edge_taken(double ix, double iy) { return ix > 0 || (ix == 0 && iy > 0); }
 
-// A direction on the screen (y down) at `angle` (1/64 degree, counter-
-// clockwise from 3 o'clock); exact at multiples of 90 degrees, where
-// pixel centres fall on a slice's edges.
-void direction(int angle, double& dx, double& dy) {
+// The point at `angle` (1/64 degree, counter-clockwise from 3 o'clock) on
+// the ellipse of radii rx, ry, relative to its centre, on the screen (y
+// down). X's angles of an ellipse are those of the circle it is stretched
+// from. Exact at multiples of 90 degrees, where pixel centres fall on a
+// slice's edges.
+void on_ellipse(int angle, double rx, double ry, double& dx, double& dy) {
   const int a = ((angle % (4 * kQuarterTurn)) + 4 * kQuarterTurn) % (4 * kQuarterTurn);
   if (a % kQuarterTurn == 0) {
     const int quarter = a / kQuarterTurn;
-    dx = quarter == 0 ? 1 : quarter == 2 ? -1 : 0;
-    dy = quarter == 1 ? -1 : quarter == 3 ? 1 : 0;
+    dx = quarter == 0 ? rx : quarter == 2 ? -rx : 0;
+    dy = quarter == 1 ? -ry : quarter == 3 ? ry : 0;
     return;
   }
-  dx = std::cos(a * kRadiansPerUnit);
-  dy = -std::sin(a * kRadiansPerUnit);
+  dx = std::cos(a * kRadiansPerUnit) * rx;
+  dy = -std::sin(a * kRadiansPerUnit) * ry;
 }
 
+bool whole_turn(int angle2) { return angle2 >= 4 * kQuarterTurn || angle2 <= -4 * kQuarterTurn; }
+
 // Whether (px, py), relative to the centre, lies in the slice from angle1
-// through angle2 more (angle2 may be negative); edges by X's rule.
+// through angle2 more (angle2 may be negative) of the ellipse of radii rx,
+// ry; edges by X's rule.
 struct Slice {
   bool whole;
-  double sx, sy, ex, ey;  // start and end directions, counter-clockwise from start
+  double sx, sy, ex, ey;  // start and end points, counter-clockwise from start
   bool wide;              // more than half a turn
 
-  Slice(int angle1, int angle2)
-      : whole(angle2 >= 4 * kQuarterTurn || angle2 <= -4 * kQuarterTurn) {
+  Slice(int angle1, int angle2, double rx, double ry) : whole(whole_turn(angle2)) {
     const int start = angle2 >= 0 ? angle1 : angle1 + angle2;
-    direction(start, sx, sy);
-    direction(start + std::abs(angle2), ex, ey);
+    on_ellipse(start, rx, ry, sx, sy);
+    on_ellipse(start + std::abs(angle2), rx, ry, ex, ey);
     wide = std::abs(angle2) > 2 * kQuarterTurn;
   }
 
@@ -64,7 +68,9 @@ struct Slice {
       if (on_end && !edge_taken(-ey, ex)) return false;
       return true;
     }
-    if (x == 0 && y == 0) return false;  // the apex, on both edges
+    // The apex lies on both edges: X takes it when the slice holds the
+    // direction just right of it (and below, for an edge that runs right).
+    if (x == 0 && y == 0) return contains(1, 1e-9);
     return wide ? after_start > 0 || before_end > 0 : after_start > 0 && before_end > 0;
   }
 };
@@ -108,9 +114,9 @@ void paint(const Applied& applied, const _XGC& gc, const std::vector<RECT>& runs
 
 }  // namespace
 
-bool xlike_circle(int x, int y, unsigned width, unsigned height) {
-  return width == height && width > 0 && width <= kGdiReach && std::llabs(x) <= kGdiReach &&
-         std::llabs(y) <= kGdiReach;
+bool xlike_ellipse(int x, int y, unsigned width, unsigned height) {
+  return width > 0 && height > 0 && width <= kGdiReach && height <= kGdiReach &&
+         std::llabs(x) <= kGdiReach && std::llabs(y) <= kGdiReach;
 }
 
 Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long long y1,
@@ -170,7 +176,7 @@ void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsi
   const Box limit = buffer_box(*applied.target);
   const double r = size / 2.0, cx = x + r, cy = y + r;
   const double inner = std::max(0.0, r - gc.line_width / 2.0), outer = r + gc.line_width / 2.0;
-  const Slice slice(angle1, angle2);
+  const Slice slice(angle1, angle2, r, r);
   const long long reach = static_cast<long long>(std::ceil(outer)) + 1;
   const Box box = {static_cast<long long>(cx) - reach, static_cast<long long>(cy) - reach,
                    static_cast<long long>(cx) + reach + 1, static_cast<long long>(cy) + reach + 1};
@@ -189,18 +195,35 @@ void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsi
   paint(applied, gc, runs);
 }
 
-void circle_pie_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
-                      int angle1, int angle2) {
+void ellipse_fill_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned width,
+                        unsigned height, int angle1, int angle2) {
+  if (angle2 == 0) return;
   const Box limit = buffer_box(*applied.target);
-  const double r = size / 2.0, cx = x + r, cy = y + r;
-  const Slice slice(angle1, angle2);
-  const Box box = box_of(x, y, size + 1ULL, size + 1ULL);
+  const double rx = width / 2.0, ry = height / 2.0, cx = x + rx, cy = y + ry;
+  const Slice slice(angle1, angle2, rx, ry);
+  // A chord keeps the side of the line between the arc's ends that holds
+  // the arc's middle: (nx, ny) points there.
+  const bool chord = gc.arc_mode == ArcChord && !slice.whole;
+  double mx = 0, my = 0;
+  on_ellipse((angle2 >= 0 ? angle1 : angle1 + angle2) + std::abs(angle2) / 2, rx, ry, mx, my);
+  double nx = slice.ey - slice.sy, ny = slice.sx - slice.ex;
+  if (nx * (mx - slice.sx) + ny * (my - slice.sy) < 0) {
+    nx = -nx;
+    ny = -ny;
+  }
+  const Box box = box_of(x, y, width + 1ULL, height + 1ULL);
   std::vector<RECT> runs;
   runs_of(box, limit,
           [&](long long px, long long py) {
-            const double dx = px - cx, dy = py - cy, d2 = dx * dx + dy * dy;
-            const bool in_disc = d2 == r * r ? edge_taken(-dx, -dy) : d2 < r * r;
-            return in_disc && slice.contains(dx, dy);
+            const double dx = px - cx, dy = py - cy;
+            // (dx/rx)^2 + (dy/ry)^2 against 1, without division, so that
+            // centres on the outline compare exactly.
+            const double at = dx * dx * ry * ry + dy * dy * rx * rx, edge = rx * rx * ry * ry;
+            const bool in_ellipse = at == edge ? edge_taken(-dx * ry * ry, -dy * rx * rx) : at < edge;
+            if (!in_ellipse) return false;
+            if (!chord) return slice.contains(dx, dy);
+            const double side = nx * (dx - slice.sx) + ny * (dy - slice.sy);
+            return side == 0 ? edge_taken(nx, ny) : side > 0;
           },
           runs);
   paint(applied, gc, runs);

@@ -12,6 +12,12 @@ void lw(Display* dpy, GC g, int width) {
   XChangeGC(dpy, g, GCLineWidth, &v);
 }
 
+void chord(Display* dpy, GC g) {
+  XGCValues v;
+  v.arc_mode = ArcChord;
+  XChangeGC(dpy, g, GCArcMode, &v);
+}
+
 // A rounded outline as the toolkit draws one: four sides and four quarter
 // arcs of radius r.
 void rounded(Display* dpy, Drawable d, GC g, int x, int y, int x2, int y2, int r) {
@@ -168,6 +174,75 @@ const Fixture kFixtures[] = {
          "............",
          "............",
          "............",
+     }},
+    {"a filled ellipse",
+     14, 9,
+     [](Display* dpy, Drawable d, GC g) {
+       XFillArc(dpy, d, g, 1, 1, 11, 6, 0, 360 * 64);
+     },
+     {
+         "..............",
+         "..............",
+         "...########...",
+         "..##########..",
+         ".###########..",
+         "..##########..",
+         "...########...",
+         "..............",
+         "..............",
+     }},
+    {"the lower half of an ellipse, drawn clockwise",
+     15, 10,
+     [](Display* dpy, Drawable d, GC g) {
+       XFillArc(dpy, d, g, 1, 1, 12, 7, 0, -180 * 64);
+     },
+     {
+         "...............",
+         "...............",
+         "...............",
+         "...............",
+         "...............",
+         "..###########..",
+         "..###########..",
+         "...#########...",
+         "...............",
+         "...............",
+     }},
+    {"a chord of three quarters of an ellipse",
+     14, 12,
+     [](Display* dpy, Drawable d, GC g) {
+       chord(dpy, g); XFillArc(dpy, d, g, 1, 1, 11, 9, 0, 270 * 64);
+     },
+     {
+         "..............",
+         "..............",
+         "....######....",
+         "..##########..",
+         "..##########..",
+         "..##########..",
+         "..##########..",
+         "..#########...",
+         "..#######.....",
+         "....####......",
+         "..............",
+         "..............",
+     }},
+    {"a chord between angles off the axes",
+     16, 10,
+     [](Display* dpy, Drawable d, GC g) {
+       chord(dpy, g); XFillArc(dpy, d, g, 1, 1, 13, 7, 30 * 64, 220 * 64);
+     },
+     {
+         "................",
+         "................",
+         "...##########...",
+         "..###########...",
+         "..##########....",
+         "..########......",
+         "..#######.......",
+         "...####.........",
+         "................",
+         "................",
      }},
 };
 
