@@ -20,6 +20,21 @@
 
 namespace {
 
+// Names and limits of the first `shown` rows, but for what every row has
+// already had read.
+void read_shown_details(const char* proc_root, std::vector<Proc>& rows, int shown, bool have_names,
+                        bool have_limits) {
+  for (int i = 0; i < shown; ++i) {
+    Proc& p = rows[static_cast<size_t>(i)];
+    if (!have_names && !have_limits)
+      read_proc_details(proc_root, p);  // both through one directory open
+    else if (!have_names)
+      read_proc_comm(proc_root, p);
+    else if (!have_limits)
+      read_proc_limits(proc_root, p);
+  }
+}
+
 // One report: scan, select, rank, details of the rows it shows, trend,
 // render. `previous` (the report before, in a watch) takes the trend
 // cache's place; `counts` gets this scan's counts for the next report.
@@ -56,15 +71,7 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   }
   if (o.leak.group_by != GroupKey::kNone) return with_lines(r, group_result(o, proc_root, scan));
   const int shown = shown_rows(rows.size(), o.count);
-  for (int i = 0; i < shown; ++i) {
-    Proc& p = rows[static_cast<size_t>(i)];
-    if (!all_names && !all_limits)
-      read_proc_details(proc_root, p);  // both through one directory open
-    else if (!all_names)
-      read_proc_comm(proc_root, p);
-    else if (!all_limits)
-      read_proc_limits(proc_root, p);
-  }
+  read_shown_details(proc_root, rows, shown, all_names, all_limits);
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
   scan.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (o.leak.watch > 0)
