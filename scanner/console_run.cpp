@@ -82,9 +82,11 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   if (previous)
     apply_trend(*previous, rows, shown);
   // A filtered run rewrites the cache with the history of the processes it
-  // left out, so that it costs them nothing.
+  // left out, so that it costs them nothing. The cache is read only where
+  // one of the two needs it (in a watch the report before gives the trend).
+  const bool keeps_history = (o.trend || o.selftest) && filters_given(o.leak);
   const TrendHistory history =
-      o.trend || (o.selftest && filters_given(o.leak)) ? trend_cache_load(cache) : TrendHistory{};
+      (o.trend && !previous) || keeps_history ? trend_cache_load(cache) : TrendHistory{};
   if (!previous && o.trend) apply_trend(history, rows, shown);
   if (!o.textfile.empty()) {
     if (!pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, trend), 0644,
@@ -97,7 +99,7 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     r.out = render_report(o.format, scan, shown, trend);
   }
   if (o.selftest || o.trend)
-    trend_cache_write(cache, rows, filters_given(o.leak) ? history : TrendHistory{});
+    trend_cache_write(cache, rows, keeps_history ? history : TrendHistory{});
   if (o.selftest) {
     const std::string line = fmt("selftest: ok (%zu processes scanned, top %ld FDs)", rows.size(),
                                  rows.empty() ? 0L : static_cast<long>(rows[0].fds));

@@ -1,10 +1,10 @@
 #include "leak_options.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "comm_pattern.h"
+#include "option_words.h"
 #include "owners.h"
 #include "proc_files.h"
 #include "select.h"
@@ -21,11 +21,6 @@ bool fail(Result& r, const std::string& line) {
 // short ones take only the next argument.
 const char* const kValued[] = {"--sort", "--fds", "--watch", "--count", "--group-by", "--warn", "--crit"};
 const char* const kShort[] = {"-p", "-u", "-c"};
-
-bool is_named(const std::string& arg, const char* name) {
-  const size_t n = std::strlen(name);
-  return arg.compare(0, n, name) == 0 && (arg.size() == n || arg[n] == '=');
-}
 
 // The option's name as written before any "=".
 std::string name_of(const std::string& arg) { return arg.substr(0, arg.find('=')); }
@@ -86,17 +81,6 @@ void threshold(const std::string& name, const std::string& value, double& field,
     o.threshold_error = fmt("invalid %s '%s' (want a per cent from 0 to 100)", name.c_str(), value.c_str());
 }
 
-// The entry of a name-to-value table that `value` names.
-template <class T, size_t N>
-bool named(const std::string& value, const std::pair<const char*, T> (&table)[N], T& out) {
-  for (const auto& entry : table)
-    if (value == entry.first) {
-      out = entry.second;
-      return true;
-    }
-  return false;
-}
-
 const std::pair<const char*, SortKey> kSortKeys[] = {
     {"fds", SortKey::kFds}, {"percent", SortKey::kPercent}, {"pid", SortKey::kPid}, {"name", SortKey::kName}};
 const std::pair<const char*, GroupKey> kGroupKeys[] = {
@@ -154,7 +138,7 @@ bool is_leak_option(const std::string& arg) {
   for (const char* s : kShort)
     if (arg == s) return true;
   for (const char* name : kValued)
-    if (is_named(arg, name)) return true;
+    if (is_option(arg, name)) return true;
   return false;
 }
 
@@ -168,15 +152,10 @@ bool parse_leak_option(const std::vector<std::string>& args, size_t& i, LeakOpti
     o.check = true;
     return true;
   }
+  // A short option is recognised only alone, so its value is the next word.
   const std::string name = name_of(a);
   std::string value;
-  if (a.size() > name.size() && name.compare(0, 2, "--") == 0) {
-    value = a.substr(name.size() + 1);
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
-  } else {
-    return fail(r, fmt("%s needs a value", name.c_str()));
-  }
+  if (!take_value(args, i, name.size(), value)) return fail(r, fmt("%s needs a value", name.c_str()));
   return valued_option(name, value, o, r);
 }
 

@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
+
+#include "option_words.h"
 
 namespace {
 
@@ -23,29 +24,10 @@ const char* const kCommonHelpLines =
     "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"
     "  --verbose / --quiet    common-option diagnostics\n";
 
-bool is_option(const std::string& arg, const char* name) {
-  size_t n = std::strlen(name);
-  return arg.compare(0, n, name) == 0 && (arg.size() == n || arg[n] == '=');
-}
-
 bool fail(Result& r, const std::string& line) {
   r.err.push_back(line);
   r.code = 2;
   return false;
-}
-
-// The value of `--name=VALUE` or of `--name VALUE` (the next argument,
-// consumed whatever it looks like). False when there is none.
-bool take_value(const std::vector<std::string>& args, size_t& i, size_t name_length,
-                std::string& value) {
-  const std::string& a = args[i];
-  if (a.size() > name_length) {
-    value = a.substr(name_length + 1);
-    return true;
-  }
-  if (i + 1 >= args.size()) return false;
-  value = args[++i];
-  return true;
 }
 
 // The console options, taken out of `args` into `o`; what is left are the
@@ -100,21 +82,10 @@ bool help_or_version(const std::vector<std::string>& args, Result& r) {
   return false;
 }
 
-bool parse_format(const std::string& value, OutputFormat& format) {
-  static const struct {
-    const char* name;
-    OutputFormat format;
-  } kFormats[] = {{"table", OutputFormat::kTable},
-                  {"json", OutputFormat::kJson},
-                  {"ndjson", OutputFormat::kNdjson},
-                  {"prom", OutputFormat::kProm}};
-  for (const auto& f : kFormats)
-    if (value == f.name) {
-      format = f.format;
-      return true;
-    }
-  return false;
-}
+const std::pair<const char*, OutputFormat> kFormats[] = {{"table", OutputFormat::kTable},
+                                                         {"json", OutputFormat::kJson},
+                                                         {"ndjson", OutputFormat::kNdjson},
+                                                         {"prom", OutputFormat::kProm}};
 
 // "--format" or "--textfile" at args[i], with its value.
 bool output_option(const std::vector<std::string>& args, size_t& i, ScanOptions& o, Result& r) {
@@ -126,7 +97,7 @@ bool output_option(const std::vector<std::string>& args, size_t& i, ScanOptions&
   } else {
     if (!take_value(args, i, 8, value))
       return fail(r, "quorvel: error: --format needs a value (table, json, ndjson or prom)");
-    if (!parse_format(value, o.format))
+    if (!named(value, kFormats, o.format))
       return fail(r, fmt("quorvel: error: unknown format '%s' (want table, json, ndjson or prom)",
                          value.c_str()));
     o.format_given = true;

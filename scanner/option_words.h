@@ -1,0 +1,40 @@
+// The words of the scanner's command line: how an option is recognised,
+// where its value stands and how a value names one of a closed set. Shared
+// by the console options and the leak-hunting options.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The argument is `name` itself or `name=...`.
+inline bool is_option(const std::string& arg, const char* name) {
+  const size_t n = std::strlen(name);
+  return arg.compare(0, n, name) == 0 && (arg.size() == n || arg[n] == '=');
+}
+
+// The value of `--name=VALUE` or of `--name VALUE` (the next argument,
+// consumed whatever it looks like). False when there is none.
+inline bool take_value(const std::vector<std::string>& args, size_t& i, size_t name_length,
+                       std::string& value) {
+  const std::string& a = args[i];
+  if (a.size() > name_length) {
+    value = a.substr(name_length + 1);
+    return true;
+  }
+  if (i + 1 >= args.size()) return false;
+  value = args[++i];
+  return true;
+}
+
+// The entry of a name-to-value table that `value` names.
+template <class T, size_t N>
+bool named(const std::string& value, const std::pair<const char*, T> (&table)[N], T& out) {
+  for (const auto& entry : table)
+    if (value == entry.first) {
+      out = entry.second;
+      return true;
+    }
+  return false;
+}
