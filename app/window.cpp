@@ -10,9 +10,9 @@
 #include "sampler.h"
 #include "themes.h"
 
-static int gui_main(Display* display);
+static int gui_main(Display* display, const PvLogSetup& log);
 
-int run_window() {
+int run_window(const PvApp& app) {
   XInitThreads();
   xf::apply_render_options(g_opts.render_mode, g_opts.prerender);
   pv_apply_design(g_theme);
@@ -23,7 +23,9 @@ int run_window() {
   }
   pv_x11_soft_read_errors();
   pv_exit_on_lost_display(display);
-  const int code = gui_main(display);
+  // The window logs the system's allocated file handles in the columns the
+  // program names.
+  const int code = gui_main(display, {app.name, app.log_columns, pv_allocated_file_handles});
   XCloseDisplay(display);
   return code;
 }
@@ -74,18 +76,16 @@ static bool button_release(MainWindow& m, const XButtonEvent& ev) {
   return pv_entry_drag_release(m.top_entry, b);
 }
 
-// The window's log column: the system's allocated file handles.
-static const PvLogSetup kLog{"quorvel", {"allocated_fds"}, pv_allocated_file_handles};
 
 // Creates the window, its styles and widgets, shows the example data and
 // runs the event loop; 0 after a close request, 2 when the log cannot be
 // opened. The caller closes the display.
-static int gui_main(Display* display) {
+static int gui_main(Display* display, const PvLogSetup& log) {
   const int screen = PVXDefaultScreen(display);
   const unsigned long background = main_background(display, screen);
   const Window window = create_window(display, screen, background);
   std::string err;
-  if (!pv_start_common(display, window, kLog, err)) {
+  if (!pv_start_common(display, window, log, err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
     return 2;
   }
