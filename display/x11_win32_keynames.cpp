@@ -1,6 +1,10 @@
 // Names of keysyms, both ways.
 #include "x11_win32_impl.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace x11_win32 {
 
 namespace {
@@ -27,7 +31,22 @@ const KeyName kKeyNames[] = {
     {XK_End, "End"},
     {XK_Insert, "Insert"},
     {XK_Delete, "Delete"},
+    {XK_dead_grave, "dead_grave"},
+    {XK_dead_acute, "dead_acute"},
+    {XK_dead_circumflex, "dead_circumflex"},
+    {XK_dead_tilde, "dead_tilde"},
+    {XK_dead_macron, "dead_macron"},
+    {XK_dead_breve, "dead_breve"},
+    {XK_dead_abovedot, "dead_abovedot"},
+    {XK_dead_diaeresis, "dead_diaeresis"},
+    {XK_dead_abovering, "dead_abovering"},
+    {XK_dead_doubleacute, "dead_doubleacute"},
+    {XK_dead_caron, "dead_caron"},
+    {XK_dead_cedilla, "dead_cedilla"},
+    {XK_dead_ogonek, "dead_ogonek"},
 };
+
+const KeySym kLastUnicodeKeysym = kUnicodeKeysym + 0x10FFFF;
 
 const KeySym kLastFunctionKey = XK_F1 + 34;  // F35
 
@@ -56,6 +75,10 @@ char* XKeysymToString(KeySym keysym) {
     text.assign(1, static_cast<char>(keysym));
   } else if (keysym >= XK_F1 && keysym <= kLastFunctionKey) {
     text = "F" + std::to_string(keysym - XK_F1 + 1);
+  } else if (keysym > kUnicodeKeysym + 0xFF && keysym <= kLastUnicodeKeysym) {
+    char name[12];
+    std::snprintf(name, sizeof name, "U%04lX", keysym - kUnicodeKeysym);
+    text = name;
   } else {
     const KeyName* end = std::end(kKeyNames);
     const KeyName* k = std::find_if(std::begin(kKeyNames), end,
@@ -71,7 +94,14 @@ KeySym XStringToKeysym(const char* string) {
   // One byte names itself, Latin-1 included.
   if (!string[1]) return static_cast<unsigned char>(string[0]);
   auto it = keysyms_by_name().find(string);
-  return it == keysyms_by_name().end() ? NoSymbol : it->second;
+  if (it != keysyms_by_name().end()) return it->second;
+  // X's names of Unicode keysyms: U and four to six hex digits.
+  const size_t digits = std::strlen(string + 1);
+  if (string[0] != 'U' || digits < 4 || digits > 6 ||
+      std::strspn(string + 1, "0123456789ABCDEFabcdef") != digits)
+    return NoSymbol;
+  const unsigned long c = std::strtoul(string + 1, nullptr, 16);
+  return c > 0xFF && c <= 0x10FFFF ? kUnicodeKeysym + c : NoSymbol;
 }
 
 }  // extern "C"
