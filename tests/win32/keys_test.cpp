@@ -360,27 +360,45 @@ class DeadKeysTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
-    const std::string id = std::to_string(GetCurrentProcessId());
-    title_ = "quorvel dead keys " + id;
-    folder_ = "/tmp/quorvel-dead-keys-" + id;
-    ASSERT_TRUE(CreateDirectoryW(windows_path("").c_str(), nullptr) ||
-                GetLastError() == ERROR_ALREADY_EXISTS);
+    title_ = "quorvel dead keys " + std::to_string(GetCurrentProcessId());
+    // Wine numbers processes per prefix, and tests of other prefixes may
+    // run beside this one: the folder is whichever name is still free.
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
+      const std::string folder =
+          "/tmp/quorvel-dead-keys-" + std::to_string((now.QuadPart + attempt) % 1000000007);
+      if (CreateDirectoryW(windows_name(folder).c_str(), nullptr)) folder_ = folder;
+    }
+    ASSERT_FALSE(folder_.empty());
   }
 
+  // Lets a script that is still running end, so it puts the keymap back
+  // before the folder goes.
   void TearDown() override {
-    for (const char* name : {"saved.xkb", "seen", "done"}) DeleteFileW(windows_path(name).c_str());
-    RemoveDirectoryW(windows_path("").c_str());
+    if (!folder_.empty()) {
+      signal("seen");
+      std::vector<XEvent> ignored;
+      collect_until(ignored, [this] { return exists("done"); });
+      for (const char* name : {"saved.xkb", "seen", "done"}) DeleteFileW(path(name).c_str());
+      RemoveDirectoryW(windows_name(folder_).c_str());
+    }
     LayerTest::TearDown();
   }
 
-  // A file of the shared folder as Wine names it: the Unix root is Z:.
-  std::wstring windows_path(const std::string& name) const {
-    std::string path = "Z:" + folder_ + (name.empty() ? "" : "/" + name);
+  // A Unix path as Wine names it: the Unix root is Z:.
+  static std::wstring windows_name(std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
+    path = "Z:" + path;
     return std::wstring(path.begin(), path.end());
   }
+  std::wstring path(const std::string& name) const { return windows_name(folder_ + "/" + name); }
   bool exists(const std::string& name) const {
-    return GetFileAttributesW(windows_path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  void signal(const std::string& name) const {
+    CloseHandle(CreateFileW(path(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
   // Starts the Unix shell with `script`; Wine runs a Unix program as it is,
@@ -421,11 +439,12 @@ TEST_F(DeadKeysTest, ADeadKeyAndALetterTypeOneComposedKey) {
   // when it has. It types only once the window has the focus, and waits
   // for the test to have seen the keys before the keymap changes again.
   const std::string d = folder_;
-  run_shell("PATH=/usr/bin:/bin; d=" + d + "; xkbcomp -w0 $DISPLAY $d/saved.xkb || exit 1; " +
-            "trap 'xkbcomp -w0 $d/saved.xkb $DISPLAY; touch $d/done' EXIT; " +
+  run_shell("PATH=/usr/bin:/bin; d=" + d + "; " +
+            "trap '[ -s $d/saved.xkb ] && xkbcomp -w0 $d/saved.xkb $DISPLAY; touch $d/done' EXIT; " +
+            "xkbcomp -w0 $DISPLAY $d/saved.xkb || exit 1; " +
             "setxkbmap -layout us -variant intl -print | xkbcomp -w0 - $DISPLAY; " +
             "for i in $(seq 100); do w=$(xdotool search --name '^" + title_ +
-            "$' | head -n1); [ -n $w ] && break; sleep 0.1; done; " +
+            "$' | head -n1); [ ${#w} -gt 0 ] && break; sleep 0.1; done; " +
             "xdotool windowfocus --sync $w && " +
             "xdotool key dead_acute e dead_circumflex a dead_diaeresis u; " +
             "for i in $(seq 300); do [ -e $d/seen ] && break; sleep 0.1; done");
@@ -453,10 +472,7 @@ TEST_F(DeadKeysTest, ADeadKeyAndALetterTypeOneComposedKey) {
     }
   }
 
-  HANDLE seen = CreateFileW(windows_path("seen").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  EXPECT_NE(seen, INVALID_HANDLE_VALUE);
-  CloseHandle(seen);
+  signal("seen");
   // The later tests want the US keymap back, in Wine too: its apostrophe
   // key types an apostrophe again, not an accent.
   auto restored = [this] {
