@@ -67,11 +67,21 @@ struct DeadKey {
 };
 
 const DeadKey kDeadKeys[] = {
-    {L'`', XK_dead_grave},         {L'\u00B4', XK_dead_acute},     {L'\'', XK_dead_acute},
-    {L'^', XK_dead_circumflex},    {L'~', XK_dead_tilde},           {L'\u00AF', XK_dead_macron},
-    {L'\u02D8', XK_dead_breve},    {L'\u02D9', XK_dead_abovedot},   {L'\u00A8', XK_dead_diaeresis},
-    {L'"', XK_dead_diaeresis},     {L'\u02DA', XK_dead_abovering},  {L'\u00B0', XK_dead_abovering},
-    {L'\u02DD', XK_dead_doubleacute}, {L'\u02C7', XK_dead_caron},  {L'\u00B8', XK_dead_cedilla},
+    {L'`', XK_dead_grave},
+    {L'\u00B4', XK_dead_acute},
+    {L'\'', XK_dead_acute},
+    {L'^', XK_dead_circumflex},
+    {L'~', XK_dead_tilde},
+    {L'\u00AF', XK_dead_macron},
+    {L'\u02D8', XK_dead_breve},
+    {L'\u02D9', XK_dead_abovedot},
+    {L'\u00A8', XK_dead_diaeresis},
+    {L'"', XK_dead_diaeresis},
+    {L'\u02DA', XK_dead_abovering},
+    {L'\u00B0', XK_dead_abovering},
+    {L'\u02DD', XK_dead_doubleacute},
+    {L'\u02C7', XK_dead_caron},
+    {L'\u00B8', XK_dead_cedilla},
     {L'\u02DB', XK_dead_ogonek},
 };
 

@@ -268,8 +268,8 @@ TEST(KeyRecord, TheLayoutsResultNamesTheKey) {
     std::string text;
     KeySym keysym;
   } cases[] = {
-      {XK_apostrophe, -1, L"\u00B4", "", XK_dead_acute},      // German
-      {XK_apostrophe, -1, L"'", "", XK_dead_acute},           // US international
+      {XK_apostrophe, -1, L"\u00B4", "", XK_dead_acute},  // German
+      {XK_apostrophe, -1, L"'", "", XK_dead_acute},       // US international
       {XK_grave, -1, L"`", "", XK_dead_grave},
       {XK_6, -1, L"^", "", XK_dead_circumflex},
       {XK_grave, -1, L"~", "", XK_dead_tilde},
@@ -278,24 +278,24 @@ TEST(KeyRecord, TheLayoutsResultNamesTheKey) {
       {XK_2, -1, L"\u02C7", "", XK_dead_caron},                // Czech
       {XK_equal, -1, L"\u00B8", "", XK_dead_cedilla},
       {XK_5, -1, L"\u00B0", "", XK_dead_abovering},
-      {XK_1, -1, L"\u2603", "", XK_1},  // an accent X has no dead keysym for
-      {XK_e, 1, L"\u00E9", "\xC3\xA9", 0xE9},                  // composed
-      {NoSymbol, 1, L"\u00E9", "\xC3\xA9", 0xE9},              // composed, no key of its own
-      {XK_2, 1, L"\u00E9", "\xC3\xA9", 0xE9},                  // French: the 2 key types it
-      {XK_e, 1, L"\u20AC", "\xE2\x82\xAC", 0x10020AC},         // AltGr+E
+      {XK_1, -1, L"\u2603", "", XK_1},                  // an accent X has no dead keysym for
+      {XK_e, 1, L"\u00E9", "\xC3\xA9", 0xE9},           // composed
+      {NoSymbol, 1, L"\u00E9", "\xC3\xA9", 0xE9},       // composed, no key of its own
+      {XK_2, 1, L"\u00E9", "\xC3\xA9", 0xE9},           // French: the 2 key types it
+      {XK_e, 1, L"\u20AC", "\xE2\x82\xAC", 0x10020AC},  // AltGr+E
       {XK_a, 2, L"\U0001F600", "\xF0\x9F\x98\x80", 0x101F600},  // two units, one character
       {XK_a, 1, L"a", "a", XK_a},
       {XK_1, 1, L"!", "!", XK_1},          // the layout's shifted digit is in the text
       {NoSymbol, 1, L",", ",", NoSymbol},  // a key outside the table stays without events
       {XK_a, 1, L"\x01", "\x01", XK_a},    // Control+A
       {XK_Return, 1, L"\r", "\r", XK_Return},
-      {XK_a, 1, L"\u0085", "\xC2\x85", XK_a},  // a control character beyond ASCII
-      {XK_e, 2, L"\u00B4e", "\xC2\xB4" "e", XK_e},  // a dead key that did not compose
+      {XK_a, 1, L"\u0085", "\xC2\x85", XK_a},       // a control character beyond ASCII
+      {XK_e, 2, L"\u00B4e", "\xC2\xB4\x65", XK_e},  // a dead key that did not compose
       {XK_Left, 0, L"", "", XK_Left},
       {NoSymbol, 0, L"", "", NoSymbol},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "keysym 0x" << std::hex << c.keysym);
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases);
     const x11_win32::KeyRecord r = x11_win32::key_record(c.table, c.typed, c.units.c_str());
     EXPECT_EQ(r.text, c.text);
     EXPECT_EQ(r.keysym, c.keysym);
@@ -437,17 +437,19 @@ TEST_F(DeadKeysTest, ADeadKeyAndALetterTypeOneComposedKey) {
 
   // The script puts the server's keymap back however it ends, and says
   // when it has. It types only once the window has the focus, and waits
-  // for the test to have seen the keys before the keymap changes again.
-  const std::string d = folder_;
-  run_shell("PATH=/usr/bin:/bin; d=" + d + "; " +
-            "trap '[ -s $d/saved.xkb ] && xkbcomp -w0 $d/saved.xkb $DISPLAY; touch $d/done' EXIT; " +
-            "xkbcomp -w0 $DISPLAY $d/saved.xkb || exit 1; " +
-            "setxkbmap -layout us -variant intl -print | xkbcomp -w0 - $DISPLAY; " +
-            "for i in $(seq 100); do w=$(xdotool search --name '^" + title_ +
-            "$' | head -n1); [ ${#w} -gt 0 ] && break; sleep 0.1; done; " +
-            "xdotool windowfocus --sync $w && " +
-            "xdotool key dead_acute e dead_circumflex a dead_diaeresis u; " +
-            "for i in $(seq 300); do [ -e $d/seen ] && break; sleep 0.1; done");
+  // for the test to have seen the keys before the keymap changes again:
+  // Wine reads the keymap when it handles the change, after the keys
+  // before it.
+  run_shell(
+      "PATH=/usr/bin:/bin; d=" + folder_ + "; " +
+      "trap '[ -s $d/saved.xkb ] && xkbcomp -w0 $d/saved.xkb $DISPLAY; touch $d/done' EXIT; " +
+      "xkbcomp -w0 $DISPLAY $d/saved.xkb || exit 1; " +
+      "setxkbmap -layout us -variant intl -print | xkbcomp -w0 - $DISPLAY; " +
+      "for i in $(seq 100); do w=$(xdotool search --name '^" + title_ +
+      "$' | head -n1); [ ${#w} -gt 0 ] && break; sleep 0.1; done; " +
+      "timeout 20 xdotool windowfocus --sync $w && " +
+      "xdotool key dead_acute e dead_circumflex a dead_diaeresis u; " +
+      "for i in $(seq 300); do [ -e $d/seen ] && break; sleep 0.1; done");
 
   std::vector<XEvent> events;
   auto typed = [&events] {
@@ -478,8 +480,9 @@ TEST_F(DeadKeysTest, ADeadKeyAndALetterTypeOneComposedKey) {
   auto restored = [this] {
     BYTE keys[256] = {};
     wchar_t units[4] = {};
-    return exists("done") && ToUnicodeEx(VK_OEM_7, MapVirtualKeyW(VK_OEM_7, MAPVK_VK_TO_VSC), keys,
-                                         units, 4, 0, GetKeyboardLayout(0)) == 1 &&
+    return exists("done") &&
+           ToUnicodeEx(VK_OEM_7, MapVirtualKeyW(VK_OEM_7, MAPVK_VK_TO_VSC), keys, units, 4, 0,
+                       GetKeyboardLayout(0)) == 1 &&
            units[0] == L'\'';
   };
   EXPECT_TRUE(collect_until(events, restored)) << "the keymap was not put back";
