@@ -1,8 +1,8 @@
 // Names of keysyms, both ways.
 #include "x11_win32_impl.h"
 
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace x11_win32 {
@@ -76,8 +76,9 @@ char* XKeysymToString(KeySym keysym) {
   } else if (keysym >= XK_F1 && keysym <= kLastFunctionKey) {
     text = "F" + std::to_string(keysym - XK_F1 + 1);
   } else if (keysym > kUnicodeKeysym + 0xFF && keysym <= kLastUnicodeKeysym) {
+    const unsigned long c = keysym - kUnicodeKeysym;
     char name[12];
-    std::snprintf(name, sizeof name, "U%04lX", keysym - kUnicodeKeysym);
+    std::snprintf(name, sizeof name, c < 0x10000 ? "U%04lX" : "U%08lX", c);
     text = name;
   } else {
     const KeyName* end = std::end(kKeyNames);
@@ -95,13 +96,19 @@ KeySym XStringToKeysym(const char* string) {
   if (!string[1]) return static_cast<unsigned char>(string[0]);
   auto it = keysyms_by_name().find(string);
   if (it != keysyms_by_name().end()) return it->second;
-  // X's names of Unicode keysyms: U and four to six hex digits.
-  const size_t digits = std::strlen(string + 1);
-  if (string[0] != 'U' || digits < 4 || digits > 6 ||
-      std::strspn(string + 1, "0123456789ABCDEFabcdef") != digits)
-    return NoSymbol;
-  const unsigned long c = std::strtoul(string + 1, nullptr, 16);
-  return c > 0xFF && c <= 0x10FFFF ? kUnicodeKeysym + c : NoSymbol;
+  // X's names of characters: U and the code point in hex, read as Xlib
+  // reads them (Latin-1 gives its own keysym, control characters none).
+  if (string[0] != 'U') return NoSymbol;
+  static const char kHex[] = "0123456789ABCDEF";
+  unsigned long c = 0;
+  for (const char* p = string + 1; *p; ++p) {
+    const char* digit = std::strchr(kHex, std::toupper(static_cast<unsigned char>(*p)));
+    if (!digit) return NoSymbol;
+    c = c * 16 + static_cast<unsigned long>(digit - kHex);
+    if (c > 0x10FFFF) return NoSymbol;
+  }
+  if (c < 0x20 || (c > 0x7E && c < 0xA0)) return NoSymbol;
+  return c < 0x100 ? c : kUnicodeKeysym + c;
 }
 
 }  // extern "C"

@@ -302,10 +302,11 @@ TEST(KeyRecord, TheLayoutsResultNamesTheKey) {
   }
 }
 
+// Names as Xlib gives and reads them (taken from the system's Xlib).
 TEST(KeyRecord, NewKeysymsHaveXsNames) {
   const std::pair<KeySym, const char*> names[] = {
       {XK_dead_acute, "dead_acute"}, {XK_dead_grave, "dead_grave"}, {XK_dead_ogonek, "dead_ogonek"},
-      {0x10020AC, "U20AC"},          {0x101F600, "U1F600"},
+      {0x10020AC, "U20AC"},          {0x101F600, "U0001F600"},
   };
   for (const auto& [keysym, name] : names) {
     SCOPED_TRACE(name);
@@ -313,8 +314,14 @@ TEST(KeyRecord, NewKeysymsHaveXsNames) {
     EXPECT_STREQ(XKeysymToString(keysym), name);
     EXPECT_EQ(XStringToKeysym(name), keysym);
   }
-  for (const char* bad : {"U20", "U1234567", "U20AG", "U00E9", "U110000"})
-    EXPECT_EQ(XStringToKeysym(bad), NoSymbol) << bad;
+  const std::pair<const char*, KeySym> read[] = {
+      {"U1F600", 0x101F600},  {"U020ac", 0x10020AC}, {"U00E9", 0xE9},        {"U20", XK_space},
+      {"U10FFFF", 0x110FFFF}, {"U110000", NoSymbol}, {"U1234567", NoSymbol}, {"U7F", NoSymbol},
+      {"U20AG", NoSymbol},    {"u20AC", NoSymbol},   {"U+20AC", NoSymbol},
+  };
+  for (const auto& [name, keysym] : read) EXPECT_EQ(XStringToKeysym(name), keysym) << name;
+  EXPECT_EQ(XKeysymToString(x11_win32::kUnicodeKeysym + 'A'), nullptr)
+      << "ASCII has its own keysyms";
 }
 
 // What an input method composes comes as character messages without a
