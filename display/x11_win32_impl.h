@@ -187,6 +187,9 @@ struct Connection {
   // The first half of a character that came in two WM_CHAR messages; 0
   // when none waits for its second.
   wchar_t high_surrogate = 0;
+  // By virtual key: the keysym the layout gave the key's press where it is
+  // not the table's, for the key's release.
+  KeySym layout_keysyms[256] = {};
 };
 
 // All of the layer's process-wide state. Atoms, font ids and event serials

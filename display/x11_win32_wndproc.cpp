@@ -66,6 +66,15 @@ static LRESULT on_key(HWND hwnd, Window n, UINT message, WPARAM wparam, LPARAM l
   wchar_t units[8] = {};
   const int typed = press ? layout_text(wparam, lparam, units) : 0;
   KeyRecord record = key_record(table_keysym, typed, units);
+  // A release types nothing to name the key by: it reports what its press
+  // reported, as an X key does under the same modifiers.
+  KeySym& named = layer().layout_keysyms[wparam & 0xFF];
+  if (press) {
+    named = record.keysym != table_keysym ? record.keysym : NoSymbol;
+  } else if (named != NoSymbol) {
+    record.keysym = named;
+    named = NoSymbol;
+  }
   if (record.keysym == NoSymbol) return DefWindowProcW(hwnd, message, wparam, lparam);
   // Wine's X input method hands a composed character over as a press of
   // no key; X's input methods deliver it with key code 0.

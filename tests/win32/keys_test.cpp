@@ -470,7 +470,13 @@ TEST_F(DeadKeysTest, ADeadKeyAndALetterTypeOneComposedKey) {
     }
     return presses;
   };
-  EXPECT_TRUE(collect_until(events, [&] { return typed().size() >= 3; }))
+  // Until the last key's release, which ends what the script types.
+  auto last_released = [&events] {
+    return std::any_of(events.begin(), events.end(), [](XEvent& ev) {
+      return ev.type == KeyRelease && XLookupKeysym(&ev.xkey, 0) == XK_u;
+    });
+  };
+  EXPECT_TRUE(collect_until(events, last_released))
       << "no keys typed: are xdotool, setxkbmap and xkbcomp installed?";
   const std::vector<std::pair<std::string, KeySym>> expected = {
       {"\xC3\xA9", 0xE9}, {"\xC3\xA2", 0xE2}, {"\xC3\xBC", 0xFC}};  // é â ü
@@ -480,6 +486,23 @@ TEST_F(DeadKeysTest, ADeadKeyAndALetterTypeOneComposedKey) {
       EXPECT_EQ(ev.xkey.keycode, 0u) << "composed, as X's input methods deliver it";
     }
   }
+
+  // The layout itself has dead keys now: on the key left of 1 it reports
+  // a dead grave accent, as Windows does (ToUnicodeEx gives -1). The press
+  // types nothing and is named by X's dead keysym, and so is its release.
+  const LPARAM lparam = 1 | static_cast<LPARAM>(MapVirtualKeyW(VK_OEM_3, MAPVK_VK_TO_VSC) << 16);
+  ASSERT_TRUE(PostMessageW(hwnd_of(w), WM_KEYDOWN, VK_OEM_3, lparam));
+  ASSERT_TRUE(PostMessageW(hwnd_of(w), WM_KEYUP, VK_OEM_3, lparam | (3u << 30)));
+  std::vector<XEvent> grave = drain();
+  ASSERT_EQ(grave.size(), 2u);
+  for (XEvent& ev : grave) {
+    char buffer[8];
+    KeySym keysym = NoSymbol;
+    EXPECT_EQ(XLookupString(&ev.xkey, buffer, sizeof buffer, &keysym, nullptr), 0);
+    EXPECT_EQ(keysym, unsigned{XK_dead_grave});
+    EXPECT_EQ(ev.xkey.keycode, unsigned{VK_OEM_3});
+  }
+  EXPECT_EQ(grave[0].type, KeyPress);
 
   signal("seen");
   // The later tests want the US keymap back, in Wine too: its apostrophe
