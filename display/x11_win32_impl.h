@@ -270,7 +270,7 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 // Virtual key to keysym; 0 for keys the layer does not translate.
 KeySym keysym_for_key(unsigned vk, bool shift, bool caps_lock, bool extended);
 
-// X's dead keysyms, which the subset's callers only compare against.
+// X's dead keysyms: keys that type nothing but an accent for the next.
 #define XK_dead_grave 0xfe50
 #define XK_dead_acute 0xfe51
 #define XK_dead_circumflex 0xfe52
