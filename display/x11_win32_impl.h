@@ -184,6 +184,12 @@ struct Connection {
   std::vector<std::unique_ptr<_XGC>> gcs;
   std::map<Font, FontImpl> fonts;
   KeyRecords keys;
+  // The first half of a character that came in two WM_CHAR messages; 0
+  // when none waits for its second.
+  wchar_t high_surrogate = 0;
+  // By virtual key: the keysym the layout gave the key's press where it is
+  // not the table's, for the key's release.
+  KeySym layout_keysyms[256] = {};
 };
 
 // All of the layer's process-wide state. Atoms, font ids and event serials
@@ -264,6 +270,33 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 // Virtual key to keysym; 0 for keys the layer does not translate.
 KeySym keysym_for_key(unsigned vk, bool shift, bool caps_lock, bool extended);
 
+// X's dead keysyms: keys that type nothing but an accent for the next.
+#define XK_dead_grave 0xfe50
+#define XK_dead_acute 0xfe51
+#define XK_dead_circumflex 0xfe52
+#define XK_dead_tilde 0xfe53
+#define XK_dead_macron 0xfe54
+#define XK_dead_breve 0xfe55
+#define XK_dead_abovedot 0xfe56
+#define XK_dead_diaeresis 0xfe57
+#define XK_dead_abovering 0xfe58
+#define XK_dead_doubleacute 0xfe59
+#define XK_dead_caron 0xfe5a
+#define XK_dead_cedilla 0xfe5b
+#define XK_dead_ogonek 0xfe5c
+// Characters beyond Latin-1 as keysyms: this plus the code point.
+const KeySym kUnicodeKeysym = 0x01000000;
+
+// `n` units of text as a key event reports them: as UTF-8, and when they
+// are one printable character, with the keysym that names it.
+KeyRecord text_record(const wchar_t* units, int n);
+// What a key event reports, from the table's keysym for its key and what
+// the layout typed for it, once: `typed` is ToUnicodeEx's count of `units`
+// (-1 for a dead key, whose units hold its spacing accent; 0 for nothing
+// typed). A dead key reports X's dead keysym for its accent; text that is
+// one character beyond ASCII reports that character's keysym.
+KeyRecord key_record(KeySym table_keysym, int typed, const wchar_t* units);
+
 // A GC applied to a drawable's DC for one drawing call. Only what differs
 // from the DC's state (DcState) is changed, and the state stays for the next
 // call; the destructor deletes a pen made for this call.
@@ -335,6 +368,8 @@ inline COLORREF colorref(unsigned long pixel) {
   return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
+// `n` UTF-16 units as UTF-8; empty for none or what does not convert.
+std::string narrow(const wchar_t* units, int n);
 // UTF-8 up to its first zero byte as UTF-16.
 std::wstring widen(const char* text);
 // The same for at most `length` bytes: up to the length or to a zero byte

@@ -1,6 +1,10 @@
 // Names of keysyms, both ways.
 #include "x11_win32_impl.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
 namespace x11_win32 {
 
 namespace {
@@ -27,7 +31,22 @@ const KeyName kKeyNames[] = {
     {XK_End, "End"},
     {XK_Insert, "Insert"},
     {XK_Delete, "Delete"},
+    {XK_dead_grave, "dead_grave"},
+    {XK_dead_acute, "dead_acute"},
+    {XK_dead_circumflex, "dead_circumflex"},
+    {XK_dead_tilde, "dead_tilde"},
+    {XK_dead_macron, "dead_macron"},
+    {XK_dead_breve, "dead_breve"},
+    {XK_dead_abovedot, "dead_abovedot"},
+    {XK_dead_diaeresis, "dead_diaeresis"},
+    {XK_dead_abovering, "dead_abovering"},
+    {XK_dead_doubleacute, "dead_doubleacute"},
+    {XK_dead_caron, "dead_caron"},
+    {XK_dead_cedilla, "dead_cedilla"},
+    {XK_dead_ogonek, "dead_ogonek"},
 };
+
+const KeySym kLastUnicodeKeysym = kUnicodeKeysym + 0x10FFFF;
 
 const KeySym kLastFunctionKey = XK_F1 + 34;  // F35
 
@@ -56,6 +75,11 @@ char* XKeysymToString(KeySym keysym) {
     text.assign(1, static_cast<char>(keysym));
   } else if (keysym >= XK_F1 && keysym <= kLastFunctionKey) {
     text = "F" + std::to_string(keysym - XK_F1 + 1);
+  } else if (keysym > kUnicodeKeysym + 0xFF && keysym <= kLastUnicodeKeysym) {
+    const unsigned long c = keysym - kUnicodeKeysym;
+    char name[12];
+    std::snprintf(name, sizeof name, c < 0x10000 ? "U%04lX" : "U%08lX", c);
+    text = name;
   } else {
     const KeyName* end = std::end(kKeyNames);
     const KeyName* k = std::find_if(std::begin(kKeyNames), end,
@@ -71,7 +95,20 @@ KeySym XStringToKeysym(const char* string) {
   // One byte names itself, Latin-1 included.
   if (!string[1]) return static_cast<unsigned char>(string[0]);
   auto it = keysyms_by_name().find(string);
-  return it == keysyms_by_name().end() ? NoSymbol : it->second;
+  if (it != keysyms_by_name().end()) return it->second;
+  // X's names of characters: U and the code point in hex, read as Xlib
+  // reads them (Latin-1 gives its own keysym, control characters none).
+  if (string[0] != 'U') return NoSymbol;
+  static const char kHex[] = "0123456789ABCDEF";
+  unsigned long c = 0;
+  for (const char* p = string + 1; *p; ++p) {
+    const char* digit = std::strchr(kHex, std::toupper(static_cast<unsigned char>(*p)));
+    if (!digit) return NoSymbol;
+    c = c * 16 + static_cast<unsigned long>(digit - kHex);
+    if (c > 0x10FFFF) return NoSymbol;
+  }
+  if (c < 0x20 || (c > 0x7E && c < 0xA0)) return NoSymbol;
+  return c < 0x100 ? c : kUnicodeKeysym + c;
 }
 
 }  // extern "C"

@@ -1,4 +1,5 @@
-// Which Win32 virtual keys become key events, and with which keysym.
+// Which Win32 virtual keys become key events, and with which keysym: the
+// US table by virtual key, or what the keyboard layout typed.
 #include "x11_win32_impl.h"
 
 namespace x11_win32 {
@@ -57,7 +58,68 @@ const KeyRow kKeys[] = {
     {VK_OEM_7, VK_OEM_7, XK_apostrophe, XK_quotedbl, Variant::kShift},
 };
 
+// The spacing accents a layout reports for its dead keys, with X's dead
+// keysym for each; the ASCII stand-ins are those of the international US
+// layouts.
+struct DeadKey {
+  wchar_t accent;
+  KeySym keysym;
+};
+
+const DeadKey kDeadKeys[] = {
+    {L'`', XK_dead_grave},
+    {L'\u00B4', XK_dead_acute},
+    {L'\'', XK_dead_acute},
+    {L'^', XK_dead_circumflex},
+    {L'~', XK_dead_tilde},
+    {L'\u00AF', XK_dead_macron},
+    {L'\u02D8', XK_dead_breve},
+    {L'\u02D9', XK_dead_abovedot},
+    {L'\u00A8', XK_dead_diaeresis},
+    {L'"', XK_dead_diaeresis},
+    {L'\u02DA', XK_dead_abovering},
+    {L'\u00B0', XK_dead_abovering},
+    {L'\u02DD', XK_dead_doubleacute},
+    {L'\u02C7', XK_dead_caron},
+    {L'\u00B8', XK_dead_cedilla},
+    {L'\u02DB', XK_dead_ogonek},
+};
+
+// The code point of text that is exactly one character, else 0.
+char32_t sole_character(const wchar_t* units, int n) {
+  if (n == 1 && !IS_HIGH_SURROGATE(units[0]) && !IS_LOW_SURROGATE(units[0])) return units[0];
+  if (n == 2 && IS_SURROGATE_PAIR(units[0], units[1]))
+    return 0x10000 + ((char32_t{units[0]} - 0xD800) << 10) + (char32_t{units[1]} - 0xDC00);
+  return 0;
+}
+
+bool printable(char32_t c) { return c >= 0x20 && c != 0x7F && (c < 0x80 || c > 0x9F); }
+
 }  // namespace
+
+KeyRecord text_record(const wchar_t* units, int n) {
+  const char32_t c = sole_character(units, n);
+  // Latin-1 keysyms are the characters' own codes; the rest are X's
+  // Unicode keysyms.
+  const KeySym keysym = !printable(c) ? NoSymbol : c <= 0xFF ? c : kUnicodeKeysym + c;
+  return {narrow(units, n), keysym};
+}
+
+KeyRecord key_record(KeySym table_keysym, int typed, const wchar_t* units) {
+  if (typed < 0) {
+    const DeadKey* end = std::end(kDeadKeys);
+    const DeadKey* dead = std::find_if(std::begin(kDeadKeys), end,
+                                       [units](const DeadKey& d) { return d.accent == units[0]; });
+    return {"", dead == end ? table_keysym : dead->keysym};
+  }
+  // The table knows a US layout, which types ASCII: a character beyond it
+  // (a composed letter, another layout's key) names the key itself. ASCII
+  // keeps the table's keysym, so a key reports the same keysym down and
+  // up, and keys outside the table stay without events.
+  KeyRecord record = text_record(units, typed);
+  if (record.keysym < 0x80) record.keysym = table_keysym;
+  return record;
+}
 
 KeySym keysym_for_key(unsigned vk, bool shift, bool caps_lock, bool extended) {
   for (const KeyRow& row : kKeys) {

@@ -1,4 +1,4 @@
-// UTF-8 from callers to the UTF-16 that Win32 takes.
+// UTF-8 from callers to the UTF-16 that Win32 takes, and back.
 #include "x11_win32_impl.h"
 
 #include <climits>
@@ -19,6 +19,15 @@ std::wstring widen(const char* text, size_t length) {
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text, bytes, &wide[0], n);
   return wide;
+}
+
+std::string narrow(const wchar_t* units, int n) {
+  if (n <= 0) return {};
+  const int m = WideCharToMultiByte(CP_UTF8, 0, units, n, nullptr, 0, nullptr, nullptr);
+  if (m <= 0) return {};
+  std::string bytes(static_cast<size_t>(m), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, units, n, &bytes[0], m, nullptr, nullptr);
+  return bytes;
 }
 
 }  // namespace x11_win32

@@ -38,35 +38,69 @@ static void fill_input(Record& r, int type, Window n, POINT at, POINT root_at) {
   r.same_screen = True;
 }
 
-// The text a key press types, as UTF-8; empty for dead keys and failures.
-static std::string typed_text(WPARAM vk, LPARAM lparam) {
+// What the layout types for a key press, as ToUnicodeEx counts it (-1 for
+// a dead key). Asked once per press: a second translation of a dead key
+// would use it up before the next key composes with it.
+static int layout_text(WPARAM vk, LPARAM lparam, wchar_t (&units)[8]) {
   BYTE keys[256];
-  if (!GetKeyboardState(keys)) return {};
-  wchar_t units[7];
-  const int n = ToUnicodeEx(static_cast<UINT>(vk), (lparam >> 16) & 0xFF, keys, units, 7, 0,
-                            GetKeyboardLayout(0));
-  if (n <= 0) return {};
-  char bytes[31];
-  const int m = WideCharToMultiByte(CP_UTF8, 0, units, n, bytes, sizeof bytes, nullptr, nullptr);
-  return m > 0 ? std::string(bytes, static_cast<size_t>(m)) : std::string();
+  if (!GetKeyboardState(keys)) return 0;
+  return ToUnicodeEx(static_cast<UINT>(vk), (lparam >> 16) & 0xFF, keys, units, 7, 0,
+                     GetKeyboardLayout(0));
 }
 
-static LRESULT on_key(HWND hwnd, Window n, UINT message, WPARAM wparam, LPARAM lparam) {
-  const KeySym keysym = keysym_for_key(static_cast<unsigned>(wparam), down(VK_SHIFT),
-                                       toggled(VK_CAPITAL), (lparam & (1 << 24)) != 0);
-  if (keysym == NoSymbol) return DefWindowProcW(hwnd, message, wparam, lparam);
-  const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+static void queue_key(HWND hwnd, Window n, int type, unsigned keycode, KeyRecord record) {
   POINT at = {0, 0};
   GetCursorPos(&at);
   ScreenToClient(hwnd, &at);
   XEvent ev = {};
-  fill_input(ev.xkey, press ? KeyPress : KeyRelease, n, at, POINT{0, 0});
-  ev.xkey.keycode = static_cast<unsigned>(wparam);
+  fill_input(ev.xkey, type, n, at, POINT{0, 0});
+  ev.xkey.keycode = keycode;
   enqueue(ev);
-  layer().keys.put(ev.xkey.serial, KeyRecord{press ? typed_text(wparam, lparam) : "", keysym});
+  layer().keys.put(ev.xkey.serial, std::move(record));
+}
+
+static LRESULT on_key(HWND hwnd, Window n, UINT message, WPARAM wparam, LPARAM lparam) {
+  const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+  const KeySym table_keysym = keysym_for_key(static_cast<unsigned>(wparam), down(VK_SHIFT),
+                                             toggled(VK_CAPITAL), (lparam & (1 << 24)) != 0);
+  wchar_t units[8] = {};
+  const int typed = press ? layout_text(wparam, lparam, units) : 0;
+  KeyRecord record = key_record(table_keysym, typed, units);
+  // A release types nothing to name the key by: it reports what its press
+  // reported, as an X key does under the same modifiers.
+  KeySym& named = layer().layout_keysyms[wparam & 0xFF];
+  if (press) {
+    named = record.keysym != table_keysym ? record.keysym : NoSymbol;
+  } else if (named != NoSymbol) {
+    record.keysym = named;
+    named = NoSymbol;
+  }
+  if (record.keysym == NoSymbol) return DefWindowProcW(hwnd, message, wparam, lparam);
+  // Wine's X input method hands a composed character over as a press of
+  // no key; X's input methods deliver it with key code 0.
+  const unsigned keycode = wparam == VK_NONAME ? 0 : static_cast<unsigned>(wparam);
+  queue_key(hwnd, n, press ? KeyPress : KeyRelease, keycode, std::move(record));
   // Not passed on: Alt and F10 must not open the window menu, nor Alt+F4
   // close the window behind the application's back.
   return 0;
+}
+
+// A character an input method composed, which comes without a key press
+// of its own (the window procedure translates keys itself, so no other
+// character message arrives): a KeyPress of key code 0, as X's input
+// methods deliver composed text. The keys' own releases follow as usual.
+static void on_char(HWND hwnd, Window n, WPARAM wparam) {
+  const auto unit = static_cast<wchar_t>(wparam);
+  wchar_t& high = layer().high_surrogate;
+  if (IS_HIGH_SURROGATE(unit)) {
+    high = unit;
+    return;
+  }
+  const wchar_t units[2] = {IS_LOW_SURROGATE(unit) ? high : unit, unit};
+  const int count = IS_LOW_SURROGATE(unit) ? 2 : 1;
+  high = 0;
+  KeyRecord record = text_record(units, count);
+  if (record.keysym != NoSymbol) queue_key(hwnd, n, KeyPress, 0, std::move(record));
 }
 
 static POINT lparam_point(LPARAM lparam) {
@@ -189,6 +223,7 @@ LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP: return on_key(hwnd, n, message, wparam, lparam);
+    case WM_CHAR: on_char(hwnd, n, wparam); return 0;
     case WM_MOUSEMOVE: on_motion(hwnd, n, lparam); return 0;
     // The class asks for double clicks, and Windows then sends the second
     // press of one as a double-click message. X knows no double clicks:
