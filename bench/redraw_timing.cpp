@@ -1,5 +1,6 @@
 // Times the main window's full redraw (draw_all, which draws into the
-// saved frame and copies it to the window), the redraw of one widget (a
+// saved frame and copies it to the window), of the same frame and with the
+// report's numbers changed, the redraw of one widget (a
 // button, as after a click), and the answer to a whole-window Expose from
 // the retained frame, on the display this build's layer opens, and what each
 // part of the redraw costs on its own. Each run ends with XSync, so the
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "main_window_setup.h"
@@ -59,6 +61,21 @@ int main(int argc, char** argv) {
 
   std::printf("%s design\n", flat ? "flat" : "rounded (github-dark)");
   time_it(display, "full redraw (draw_all)", runs, [&] { draw_all(m); });
+  // As after each scan: the report's numbers change, the rest of the frame
+  // is the one on the screen.
+  const std::string shown_report = m.view.text;
+  std::string other_report = shown_report;
+  for (char& c : other_report)
+    if (c >= '0' && c <= '9') c = static_cast<char>('0' + (c - '0' + 1) % 10);
+  bool other = false;
+  time_it(display, "full redraw, the report's numbers changed", runs, [&] {
+    other = !other;
+    m.view.set_text(other ? other_report : shown_report);
+    draw_all(m);
+  });
+  m.view.set_text(shown_report);
+  draw_all(m);
+  XSync(display, False);
   time_it(display, "one widget (button \"Scan processes\")", runs, [&] { m.scan_button.draw(); });
   time_it(display, "Expose answered from the retained frame", runs,
           [&] { xf::retained_present(display, m.window, 0, 0, 760, 560); });

@@ -253,6 +253,15 @@ void present(DrawableImpl& d);
 // Copies what was drawn since the last presentation, and only that.
 void present_damage(DrawableImpl& d);
 
+// Whether the GC limits drawing to a clip mask or rectangles.
+bool gc_clips(const _XGC* gc);
+// Copies the pixel values of `from` into `part` of `to` (in `to`'s
+// coordinates), the source pixel for (x, y) being (x - dx, y - dy); both
+// boxes lie inside their buffers and the two drawables differ. Returns the
+// box around the pixels whose values changed: a window presents only that.
+Box copy_changed_pixels(const DrawableImpl& from, DrawableImpl& to, const Box& part, long long dx,
+                        long long dy);
+
 // A new XImage record over `data` in the layer's one pixel layout
 // (bytes_per_line 0 derives it from width and depth); null when a size does
 // not fit its int fields, a given row is too short for the width, or

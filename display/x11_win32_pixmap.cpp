@@ -50,7 +50,7 @@ int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y
               unsigned int width, unsigned int height, int dest_x, int dest_y) {
   LayerLock lock(layer().mu);  // held from the source's lookup to the copy
   const DrawableImpl* from = find_drawable(src);
-  const DrawableImpl* to = find_drawable(dest);
+  DrawableImpl* to = find_drawable(dest);
   if (!from || !from->hdc || !to) return 0;
   // What lies inside both buffers, in destination coordinates: what X
   // copies, and all that GDI is handed, whatever the sizes asked for.
@@ -58,6 +58,15 @@ int XCopyArea(Display*, Drawable src, Drawable dest, GC gc, int src_x, int src_y
   const long long dy = static_cast<long long>(dest_y) - src_y;
   Box part = intersect(box_of(src_x, src_y, width, height), buffer_box(*from));
   part = intersect({part.x0 + dx, part.y0 + dy, part.x1 + dx, part.y1 + dy}, buffer_box(*to));
+  // Into a window without clipping: the pixels themselves, so that only
+  // those that change are presented. A copy within one drawable may
+  // overlap itself, which BitBlt handles.
+  const GC copy_gc = gc_or_default(gc);
+  if (copy_gc && to->is_window && to != from && !gc_clips(copy_gc) && from->pixels &&
+      to->pixels) {
+    if (!part.empty()) add_damage(*to, copy_changed_pixels(*from, *to, part, dx, dy));
+    return 1;
+  }
   // Only the GC's clip region matters to a copy; an outline takes no brush.
   return with_gc(dest, gc, true, [&](HDC hdc, const _XGC&, const Applied&, const Box&) {
     // From the source's back buffer, so a covered window copies in full.

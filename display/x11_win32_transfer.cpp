@@ -1,7 +1,10 @@
-// Images into back buffers and back buffers into new images.
+// Images into back buffers, back buffers into new images, and one back
+// buffer into another's window.
 #include "x11_win32_impl.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace x11_win32 {
 
@@ -13,7 +16,37 @@ uint32_t source_pixel(XImage* image, long long x, long long y) {
   return static_cast<uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y)));
 }
 
-bool clipped(const _XGC* gc) { return gc && (gc->clip_mask != None || gc->has_clip_rects); }
+// Sixteen pixels at a time, in vector registers: a redraw that repaints the
+// same frame compares nearly every pixel, and one at a time the comparison
+// would cost about what presenting them does.
+constexpr long long kBlock = 16;
+typedef uint32_t Lanes __attribute__((vector_size(32)));
+
+bool block_differs(const uint32_t* a, const uint32_t* b) {
+  Lanes a0, a1, b0, b1;
+  std::memcpy(&a0, a, sizeof a0);
+  std::memcpy(&a1, a + 8, sizeof a1);
+  std::memcpy(&b0, b, sizeof b0);
+  std::memcpy(&b1, b + 8, sizeof b1);
+  const Lanes any = (a0 ^ b0) | (a1 ^ b1);
+  uint64_t words[4];
+  std::memcpy(words, &any, sizeof words);
+  return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+
+// The columns [first, last) of the n pixels where `a` and `b` differ; first
+// == last when none does.
+void differing_run(const uint32_t* a, const uint32_t* b, long long n, long long& first,
+                   long long& last) {
+  first = 0;
+  while (first + kBlock <= n && !block_differs(a + first, b + first)) first += kBlock;
+  while (first < n && a[first] == b[first]) ++first;
+  last = n;
+  if (first == n) return;
+  while (last - kBlock > first && !block_differs(a + last - kBlock, b + last - kBlock))
+    last -= kBlock;
+  while (a[last - 1] == b[last - 1]) --last;
+}
 
 // Through a temporary buffer of the destination's size and BitBlt, which
 // the GC's clip region limits. The image pixel for buffer pixel (x, y) is
@@ -37,6 +70,28 @@ int put_clipped(DrawableImpl& d, _XGC& gc, XImage* image, const Box& dest, long 
 
 }  // namespace
 
+bool gc_clips(const _XGC* gc) { return gc && (gc->clip_mask != None || gc->has_clip_rects); }
+
+// Under Wine every pixel a window presents is copied into Wine's window
+// surface and on to the X server, which costs more than comparing it here:
+// a full redraw whose frame is mostly the one on screen presents only what
+// changed.
+Box copy_changed_pixels(const DrawableImpl& from, DrawableImpl& to, const Box& part, long long dx,
+                        long long dy) {
+  GdiFlush();  // GDI may still hold drawing for either buffer
+  Box changed;
+  for (long long y = part.y0; y < part.y1; ++y) {
+    const uint32_t* source = from.pixels + (y - dy) * from.width + (part.x0 - dx);
+    uint32_t* row = to.pixels + y * to.width + part.x0;
+    long long first = 0, last = 0;
+    differing_run(source, row, part.width(), first, last);
+    if (first == last) continue;
+    std::copy(source + first, source + last, row + first);
+    changed = united(changed, {part.x0 + first, y, part.x0 + last, y + 1});
+  }
+  return changed;
+}
+
 }  // namespace x11_win32
 
 using namespace x11_win32;
@@ -55,7 +110,7 @@ int XPutImage(Display*, Drawable drawable, GC gc, XImage* image, int src_x, int 
   if (dest.empty()) return 1;
   const long long dx = static_cast<long long>(src_x) - dest_x;
   const long long dy = static_cast<long long>(src_y) - dest_y;
-  if (clipped(gc)) return put_clipped(*d, *gc, image, dest, dx, dy);
+  if (gc_clips(gc)) return put_clipped(*d, *gc, image, dest, dx, dy);
   // Unclipped: straight into the buffer, no raster operation. Depth-1
   // images store their 0s and 1s as they are.
   for (long long y = dest.y0; y < dest.y1; ++y) {

@@ -140,3 +140,31 @@ TEST_F(DisplayTest, FlushPresentsOnlyWhatWasDrawn) {
   EXPECT_EQ(GetPixel(dc, 25, 25), RGB(0, 0, 255)) << "cleared, so presented";
   ReleaseDC(hwnd, dc);
 }
+
+// A copy into a window presents the pixels it changed; what it leaves as it
+// was is not sent again, so what is on screen there stays.
+TEST_F(DisplayTest, CopyPresentsWhatItChanged) {
+  const Window w = window(32, 32, 0x0000FF);
+  const HWND hwnd = hwnd_of(w);
+  ASSERT_EQ(XMapWindow(dpy(), w), 1);
+  const Pixmap p = XCreatePixmap(dpy(), w, 32, 32, 32);
+  XFillRectangle(dpy(), p, ink(0x0000FF), 0, 0, 32, 32);
+  XFillRectangle(dpy(), p, ink(0xFF0000), 3, 20, 1, 1);
+  XFillRectangle(dpy(), p, ink(0xFF0000), 28, 5, 2, 2);
+  HDC dc = GetDC(hwnd);
+  SetPixelV(dc, 10, 28, RGB(0, 255, 0));  // on screen only, below what changes
+  ASSERT_EQ(XCopyArea(dpy(), p, w, nullptr, 0, 0, 32, 32, 0, 0), 1);
+  XFlush(dpy());
+  EXPECT_EQ(GetPixel(dc, 3, 20), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 29, 6), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 10, 28), RGB(0, 255, 0)) << "not changed by the copy";
+  EXPECT_EQ(pixels(w, 0, 0, 32, 32), pixels(p, 0, 0, 32, 32));
+  // Through a clip, as drawing: the copied rectangle is presented.
+  const GC clipped = ink(0);
+  XRectangle only{0, 0, 32, 32};
+  XSetClipRectangles(dpy(), clipped, 0, 0, &only, 1, Unsorted);
+  ASSERT_EQ(XCopyArea(dpy(), p, w, clipped, 0, 0, 32, 32, 0, 0), 1);
+  XFlush(dpy());
+  EXPECT_EQ(GetPixel(dc, 10, 28), RGB(0, 0, 255));
+  ReleaseDC(hwnd, dc);
+}

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 
 #include "png_decode.h"
@@ -146,6 +148,19 @@ std::string outcome_text(const RunningProcess& p) {
 XSession& session() {
   static XSession s;
   return s;
+}
+
+const Theme& theme(const std::string& id) {
+  for (const Theme& t : kThemes)
+    if (id == t.id) return t;
+  throw std::invalid_argument(id);
+}
+
+Launch themed(const std::string& id) {
+  Launch l;
+  l.background = theme(id).bg;
+  l.text = theme(id).fg;
+  return l;
 }
 
 Text nothing() { return {}; }
@@ -619,6 +634,12 @@ void Run::run_all() {
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string test_name(std::string name) {
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
 
 const Frame& default_launch_frame() {
   static const Frame frame = [] {

@@ -165,6 +165,30 @@ struct Launch {
   std::optional<int> exit;  // with window = false
 };
 
+// A colour theme of the catalogue: its window background and label text.
+struct Theme {
+  const char* id;
+  uint32_t bg, fg;
+};
+inline constexpr Theme kThemes[] = {
+    {"github-dark", 0x0d1117, 0xe6edf3},
+    {"one-dark", 0x282c34, 0xabb2bf},
+    {"dracula", 0x282a36, 0xf8f8f2},
+    {"monokai", 0x272822, 0xf8f8f2},
+    {"tokyo-night", 0x1a1b26, 0xc0caf5},
+    {"catppuccin-mocha", 0x1e1e2e, 0xcdd6f4},
+    {"nord", 0x2e3440, 0xeceff4},
+    {"solarized-dark", 0x002b36, 0x93a1a1},
+    {"gruvbox-dark", 0x282828, 0xebdbb2},
+    {"github-light", 0xffffff, 0x1f2328},
+    {"catppuccin-latte", 0xeff1f5, 0x4c4f69},
+    {"solarized-light", 0xfdf6e3, 0x586e75},
+};
+
+const Theme& theme(const std::string& id);  // throws std::invalid_argument for an unknown id
+// The launch of a window in theme `id`.
+Launch themed(const std::string& id);
+
 struct Case {
   Case(std::string n, std::vector<std::string> a, std::vector<EnvVar> e, Launch l,
        std::vector<Step> s)
@@ -210,6 +234,7 @@ class Run {
   void run_all();  // launch and every step, stopping at the first fatal failure
 
   const Frame& launch_frame() const { return launch_frame_; }
+  const std::vector<Frame>& step_frames() const { return step_frames_; }  // one a step
 
  private:
   void launch();
@@ -240,6 +265,9 @@ class Run {
 
 // Names the case in GoogleTest's messages.
 void PrintTo(const Case& c, std::ostream* os);
+// `name` as a GoogleTest parameter name: every character but letters and
+// digits becomes "_".
+std::string test_name(std::string name);
 
 // The launch frame of a window started without options, made once.
 const Frame& default_launch_frame();

@@ -22,39 +22,6 @@ const char* const kNoTermUnderWine =
 const char* const kCacheUnderWine =
     "the Windows build keeps its trend cache in /tmp/quorvel.cache, shared by every run";
 
-struct Theme {
-  const char* id;
-  uint32_t bg, fg;
-};
-
-const Theme kThemes[] = {
-    {"github-dark", 0x0d1117, 0xe6edf3},
-    {"one-dark", 0x282c34, 0xabb2bf},
-    {"dracula", 0x282a36, 0xf8f8f2},
-    {"monokai", 0x272822, 0xf8f8f2},
-    {"tokyo-night", 0x1a1b26, 0xc0caf5},
-    {"catppuccin-mocha", 0x1e1e2e, 0xcdd6f4},
-    {"nord", 0x2e3440, 0xeceff4},
-    {"solarized-dark", 0x002b36, 0x93a1a1},
-    {"gruvbox-dark", 0x282828, 0xebdbb2},
-    {"github-light", 0xffffff, 0x1f2328},
-    {"catppuccin-latte", 0xeff1f5, 0x4c4f69},
-    {"solarized-light", 0xfdf6e3, 0x586e75},
-};
-
-const Theme& theme(const std::string& id) {
-  for (const Theme& t : kThemes)
-    if (id == t.id) return t;
-  throw std::invalid_argument(id);
-}
-
-Launch themed(const std::string& id) {
-  Launch l;
-  l.background = theme(id).bg;
-  l.text = theme(id).fg;
-  return l;
-}
-
 Launch sized(Geometry g) {
   Launch l;
   l.geometry = g;
@@ -353,10 +320,7 @@ TEST_P(WindowCase, Run) {
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-  std::string name = info.param.name;
-  for (char& ch : name)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
+  return test_name(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowCase, ::testing::ValuesIn(cases()), case_name);
