@@ -255,14 +255,16 @@ int XFillRectangles(Display*, Drawable d, GC gc, XRectangle* rectangles, int nre
   return 1;
 }
 
-// Thin arcs GDI draws as X does; wide ones of circles, as the rounded
-// corners of outlines are, take X's pixels.
+// Solid thin arcs and wide ones of circles, as the rounded corners of
+// outlines are, take X's pixels.
 int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
   // An outline: GDI's full-turn Ellipse must take no brush.
   return with_gc(d, gc, true, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
-    if (g.line_width >= 1 && g.line_style == LineSolid && width == height &&
-        xlike_ellipse(x, y, width, height))
+    const bool solid = g.line_style == LineSolid && xlike_ellipse(x, y, width, height);
+    if (solid && g.line_width == 0 && width <= kThinArcReach && height <= kThinArcReach)
+      paint_pixels(applied, g, thin_arc_pixels(x, y, width, height, angle1, angle2));
+    else if (solid && g.line_width >= 1 && width == height)
       circle_arc_spans(applied, g, x, y, width, angle1, angle2);
     else
       arc_call(Arc, hdc, x, y, width, height, angle1, angle2);

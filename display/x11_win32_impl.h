@@ -297,6 +297,13 @@ void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsi
 // A filled slice, or chord under ArcChord, of the ellipse in the box.
 void ellipse_fill_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned width,
                         unsigned height, int angle1, int angle2);
+// The pixels of an arc of line width 0 of the ellipse in the box, as the
+// X server draws them up to kThinArcReach; some more than once.
+constexpr unsigned kThinArcReach = 800;
+std::vector<POINT> thin_arc_pixels(int x, int y, unsigned width, unsigned height, int angle1,
+                                   int angle2);
+// Paints each of `pixels` once, those inside the target's buffer.
+void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels);
 
 // Takes `font` out of every DC that holds it, before it is deleted.
 void forget_font(HFONT font);

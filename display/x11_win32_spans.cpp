@@ -5,6 +5,7 @@
 // straight below), as runs of one row each.
 #include "x11_win32_impl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace x11_win32 {
@@ -113,6 +114,24 @@ void paint(const Applied& applied, const _XGC& gc, const std::vector<RECT>& runs
 }
 
 }  // namespace
+
+void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels) {
+  const auto by_row = [](const POINT& a, const POINT& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  };
+  std::sort(pixels.begin(), pixels.end(), by_row);
+  const Box limit = buffer_box(*applied.target);
+  std::vector<RECT> runs;
+  for (const POINT& p : pixels) {
+    if (p.x < limit.x0 || p.x >= limit.x1 || p.y < limit.y0 || p.y >= limit.y1) continue;
+    if (!runs.empty() && runs.back().top == p.y && runs.back().right >= p.x) {
+      runs.back().right = std::max(runs.back().right, p.x + 1);
+      continue;
+    }
+    runs.push_back({p.x, p.y, p.x + 1, p.y + 1});
+  }
+  paint(applied, gc, runs);
+}
 
 bool xlike_ellipse(int x, int y, unsigned width, unsigned height) {
   return width > 0 && height > 0 && width <= kGdiReach && height <= kGdiReach &&
