@@ -266,6 +266,8 @@ int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
       paint_pixels(applied, g, thin_arc_pixels(x, y, width, height, angle1, angle2));
     else if (solid && g.line_width >= 1 && width == height)
       circle_arc_spans(applied, g, x, y, width, angle1, angle2);
+    else if (solid && g.line_width >= 1)
+      ellipse_arc_spans(applied, g, x, y, width, height, angle1, angle2);
     else
       arc_call(Arc, hdc, x, y, width, height, angle1, angle2);
     return arc_box(g, x, y, width, height);

@@ -294,6 +294,10 @@ bool xlike_ellipse(int x, int y, unsigned width, unsigned height);
 // A wide arc of the circle in the size by size box at (x, y).
 void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
                       int angle1, int angle2);
+// A wide arc of the ellipse in the box: the pixels the pen sweeps, centre
+// within half its width of the arc, cut square at the ends.
+void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned width,
+                       unsigned height, int angle1, int angle2);
 // A filled slice, or chord under ArcChord, of the ellipse in the box.
 void ellipse_fill_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned width,
                         unsigned height, int angle1, int angle2);

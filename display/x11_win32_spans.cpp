@@ -113,6 +113,73 @@ void paint(const Applied& applied, const _XGC& gc, const std::vector<RECT>& runs
   DeleteObject(region);
 }
 
+// The feet of the normals through a point: where the ellipse of radii rx,
+// ry around the origin (y up) meets its normals through (px, py), by the
+// parameter t of (rx cos t, ry sin t). The distance's derivative along the
+// ellipse changes sign at each; an arc of the ellipse sweeps the point with
+// its pen when one of them lies on the arc within half the pen's width.
+struct Foot {
+  double t, distance;
+  double x, y;  // the foot itself
+};
+
+double along(double rx, double ry, double px, double py, double t) {
+  return (ry * ry - rx * rx) * std::sin(t) * std::cos(t) + rx * px * std::sin(t) -
+         ry * py * std::cos(t);
+}
+
+Foot foot_at(double rx, double ry, double px, double py, double t) {
+  const double x = rx * std::cos(t), y = ry * std::sin(t);
+  return {t, std::hypot(x - px, y - py), x, y};
+}
+
+// Every foot in [t0, t1], from the sign changes at `steps` samples.
+template <typename Each>
+void feet_between(double rx, double ry, double px, double py, double t0, double t1, int steps,
+                  Each each) {
+  double lo = t0, before = along(rx, ry, px, py, t0);
+  for (int i = 1; i <= steps; ++i) {
+    const double hi = t0 + (t1 - t0) * i / steps, after = along(rx, ry, px, py, hi);
+    if ((before < 0) != (after < 0) || after == 0) {
+      double a = lo, b = hi;
+      const bool rising = before < 0;
+      for (int k = 0; k < 60; ++k) {
+        const double m = (a + b) / 2;
+        ((along(rx, ry, px, py, m) < 0) == rising ? a : b) = m;
+      }
+      each(foot_at(rx, ry, px, py, (a + b) / 2));
+    }
+    lo = hi;
+    before = after;
+  }
+}
+
+// The nearest foot. A point on an axis whose nearest foot is that axis's
+// end gets the end exactly: pixel centres on the band's edges lie there.
+Foot nearest_foot(double rx, double ry, double px, double py) {
+  const double right_angle = 2 * std::atan(1.0);
+  const double x = std::fabs(px), y = std::fabs(py);
+  const Foot side = {0, std::hypot(rx - x, y), rx, 0};
+  const Foot top = {right_angle, std::hypot(x, ry - y), 0, ry};
+  Foot best = side.distance < top.distance ? side : top;
+  feet_between(rx, ry, x, y, 0, right_angle, 16, [&](const Foot& f) {
+    if (f.distance < best.distance) best = f;
+  });
+  const double kSame = 1e-9;
+  if (x == 0 && top.distance < best.distance + kSame) best = top;
+  if (y == 0 && side.distance < best.distance + kSame) best = side;
+  // Back into the point's own quarter.
+  if (px < 0) {
+    best.t = 2 * right_angle - best.t;
+    best.x = -best.x;
+  }
+  if (py < 0) {
+    best.t = -best.t;
+    best.y = -best.y;
+  }
+  return best;
+}
+
 }  // namespace
 
 void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels) {
@@ -209,6 +276,67 @@ void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsi
                                  : d2 == inner * inner ? edge_taken(dx, dy)
                                                        : d2 > inner * inner && d2 < outer * outer;
             return in_band && slice.contains(dx, dy);
+          },
+          runs);
+  paint(applied, gc, runs);
+}
+
+void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned width,
+                       unsigned height, int angle1, int angle2) {
+  const Box limit = buffer_box(*applied.target);
+  const double rx = width / 2.0, ry = height / 2.0, cx = x + rx, cy = y + ry;
+  const double half = gc.line_width / 2.0;
+  const long long from16 = static_cast<int16_t>(angle1), extent16 = static_cast<int16_t>(angle2);
+  const bool whole = whole_turn(static_cast<int>(extent16));
+  if (extent16 == 0) return;
+  // The arc counter-clockwise from `start` through `extent`, in 1/64 degree.
+  const double extent = static_cast<double>(std::llabs(extent16));
+  const long long first = extent16 >= 0 ? from16 : from16 + extent16;
+  const double start = static_cast<double>(((first % (4 * kQuarterTurn)) + 4 * kQuarterTurn) %
+                                           (4 * kQuarterTurn));
+  const double kUnitsPerRadian = 1 / kRadiansPerUnit;
+  // Where a foot falls on the arc; on one of its ends the arc's side of the
+  // end's normal decides, by X's rule: the arc runs counter-clockwise from
+  // its start and clockwise from its end.
+  const auto on_arc = [&](double t) {
+    // Feet on an axis come as exact multiples of a right angle; the
+    // rounding of the conversion must not move them off an end there.
+    const double kSame = 1e-6;
+    double at = std::fmod(t * kUnitsPerRadian - start, 4.0 * kQuarterTurn);
+    if (at < 0) at += 4 * kQuarterTurn;
+    if (at > 4 * kQuarterTurn - kSame || at < kSame) at = 0;
+    if (std::fabs(at - extent) < kSame) at = extent;
+    if (at == 0 || at == extent) {
+      // The tangent counter-clockwise is the point a quarter turn on.
+      double tx = 0, ty = 0;
+      on_ellipse(static_cast<int>(at == 0 ? start : start + extent) + kQuarterTurn, rx, ry, tx, ty);
+      return at == 0 ? edge_taken(tx, ty) : edge_taken(-tx, -ty);
+    }
+    return at < extent;
+  };
+  const long long reach = static_cast<long long>(std::ceil(half)) + 1;
+  const Box box = {static_cast<long long>(std::floor(cx - rx)) - reach,
+                   static_cast<long long>(std::floor(cy - ry)) - reach,
+                   static_cast<long long>(std::ceil(cx + rx)) + reach + 1,
+                   static_cast<long long>(std::ceil(cy + ry)) + reach + 1};
+  std::vector<RECT> runs;
+  runs_of(box, limit,
+          [&](long long px, long long py) {
+            const double dx = px - cx, dy = cy - py;
+            const Foot f = nearest_foot(rx, ry, dx, dy);
+            // On the band's edge the inside lies toward the foot.
+            const bool in_band = f.distance == half
+                                     ? edge_taken(f.x - dx, dy - f.y)
+                                     : f.distance < half;
+            if (!in_band) return false;
+            if (whole || on_arc(f.t)) return true;
+            // Near the arc's ends, and inside small ellipses, the pen also
+            // sweeps points whose nearest foot lies off the arc.
+            bool swept = false;
+            feet_between(rx, ry, dx, dy, 0, 8 * std::atan(1.0), 128, [&](const Foot& g) {
+              swept = swept || (g.distance < half && on_arc(g.t));
+            });
+            return swept;
           },
           runs);
   paint(applied, gc, runs);

@@ -229,6 +229,38 @@ const Fixture kFixtures[] = {
          ".............",
          ".............",
      }},
+    {"a 2-pixel ellipse: centres within a pixel of the curve, edges by X's rule",
+     16, 11,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 2); XDrawArc(dpy, d, g, 2, 2, 11, 6, 0, 360 * 64);
+     },
+     {
+         "................",
+         "................",
+         "....########....",
+         "..############..",
+         "..##........##..",
+         ".##.........##..",
+         "..##........##..",
+         "..############..",
+         "....########....",
+         "................",
+         "................",
+     }},
+    {"a 3-pixel arc of an ellipse: cut square to the curve at its ends",
+     18, 7,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 3); XDrawArc(dpy, d, g, 2, 2, 13, 8, 20 * 64, 140 * 64);
+     },
+     {
+         "..................",
+         "......######......",
+         "...############...",
+         "..##############..",
+         "..####......####..",
+         "..................",
+         "..................",
+     }},
     {"a filled circle",
      12, 12,
      [](Display* dpy, Drawable d, GC g) {
@@ -352,6 +384,15 @@ TEST_F(XlikePixelsTest, XlikeShapesKeepToTheClipAndFunction) {
   XFillArc(dpy(), w, g, 1, 1, 8, 8, 0, 360 * 64);
   XFillArc(dpy(), w, g, 1, 1, 8, 8, 0, 360 * 64);
   EXPECT_EQ(art(w, 0, 0, 16, 12), got) << "xor twice undoes itself";
+
+  // Each pixel of a thin outline once: xor on white inks what a copy inks.
+  const Window v = window(16, 12);
+  XDrawArc(dpy(), v, ink(kBlack), 1, 1, 13, 9, 0, 360 * 64);
+  const Art copied = art(v, 0, 0, 16, 12);
+  XClearWindow(dpy(), v);
+  lw(dpy(), g, 0);
+  XDrawArc(dpy(), v, g, 1, 1, 13, 9, 0, 360 * 64);
+  EXPECT_EQ(art(v, 0, 0, 16, 12), copied);
 }
 
 }  // namespace
