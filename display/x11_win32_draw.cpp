@@ -262,12 +262,13 @@ int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
   // An outline: GDI's full-turn Ellipse must take no brush.
   return with_gc(d, gc, true, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
     const bool solid = g.line_style == LineSolid && xlike_ellipse(x, y, width, height);
-    if (solid && g.line_width == 0 && width <= kThinArcReach && height <= kThinArcReach)
+    const int line_width = g.line_width == 0 && !thin_arc_drawn(width, height) ? 1 : g.line_width;
+    if (solid && line_width == 0)
       paint_pixels(applied, g, thin_arc_pixels(x, y, width, height, angle1, angle2));
-    else if (solid && g.line_width >= 1 && width == height)
-      circle_arc_spans(applied, g, x, y, width, angle1, angle2);
-    else if (solid && g.line_width >= 1)
-      ellipse_arc_spans(applied, g, x, y, width, height, angle1, angle2);
+    else if (solid && width == height)
+      circle_arc_spans(applied, g, line_width, x, y, width, angle1, angle2);
+    else if (solid)
+      ellipse_arc_spans(applied, g, line_width, x, y, width, height, angle1, angle2);
     else
       arc_call(Arc, hdc, x, y, width, height, angle1, angle2);
     return arc_box(g, x, y, width, height);

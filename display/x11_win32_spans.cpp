@@ -257,11 +257,11 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
   return box;
 }
 
-void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
-                      int angle1, int angle2) {
+void circle_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
+                      unsigned size, int angle1, int angle2) {
   const Box limit = buffer_box(*applied.target);
   const double r = size / 2.0, cx = x + r, cy = y + r;
-  const double inner = std::max(0.0, r - gc.line_width / 2.0), outer = r + gc.line_width / 2.0;
+  const double inner = std::max(0.0, r - line_width / 2.0), outer = r + line_width / 2.0;
   const Slice slice(angle1, angle2, r, r);
   const long long reach = static_cast<long long>(std::ceil(outer)) + 1;
   const Box box = {static_cast<long long>(cx) - reach, static_cast<long long>(cy) - reach,
@@ -281,11 +281,11 @@ void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsi
   paint(applied, gc, runs);
 }
 
-void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned width,
-                       unsigned height, int angle1, int angle2) {
+void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
+                       unsigned width, unsigned height, int angle1, int angle2) {
   const Box limit = buffer_box(*applied.target);
   const double rx = width / 2.0, ry = height / 2.0, cx = x + rx, cy = y + ry;
-  const double half = gc.line_width / 2.0;
+  const double half = line_width / 2.0;
   const long long from16 = static_cast<int16_t>(angle1), extent16 = static_cast<int16_t>(angle2);
   const bool whole = whole_turn(static_cast<int>(extent16));
   if (extent16 == 0) return;
@@ -323,6 +323,14 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, uns
   runs_of(box, limit,
           [&](long long px, long long py) {
             const double dx = px - cx, dy = cy - py;
+            // The band lies between the ellipses a half width and a pixel
+            // larger and smaller: only centres there need their feet.
+            const auto within = [&](double ax, double ay) {
+              return (dx / ax) * (dx / ax) + (dy / ay) * (dy / ay) < 1;
+            };
+            const double out = half + 1, in = half + 1;
+            if (!within(rx + out, ry + out)) return false;
+            if (rx > in && ry > in && within(rx - in, ry - in)) return false;
             const Foot f = nearest_foot(rx, ry, dx, dy);
             // On the band's edge the inside lies toward the foot.
             const bool in_band = f.distance == half

@@ -27,7 +27,8 @@ struct Half {
 // end. The curve is h^2 u^2 + w^2 v^2 = w^2 h^2; each step tests the
 // midpoint between the two pixels it may move to.
 std::vector<Half> top_right_quarter(long long w, long long h) {
-  const long long w2 = w * w, h2 = h * h, r = w2 * h2;
+  // A circle's equation divided by w^2 stays within 64 bits at any size.
+  const long long w2 = w == h ? 1 : w * w, h2 = w == h ? 1 : h * h, r = w == h ? w * w : w2 * h2;
   const auto outside = [&](long long u, long long v) { return h2 * u * u + w2 * v * v - r; };
   const long long side = -(h & 1);  // the row nearest the centre line
   long long u = w & 1, v = -h;

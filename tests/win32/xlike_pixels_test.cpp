@@ -395,4 +395,20 @@ TEST_F(XlikePixelsTest, XlikeShapesKeepToTheClipAndFunction) {
   EXPECT_EQ(art(v, 0, 0, 16, 12), copied);
 }
 
+// Past 800 pixels the server draws a thin ellipse as one a pixel wide; a
+// circle stays thin at any size.
+TEST_F(XlikePixelsTest, LargeThinEllipsesAreOnePixelWide) {
+  const auto drawn = [&](unsigned width, unsigned height, int line_width) {
+    const Pixmap p = XCreatePixmap(dpy(), 1, width + 4, height + 4, 32);
+    XFillRectangle(dpy(), p, ink(kWhite), 0, 0, width + 4, height + 4);
+    GC g = ink(kBlack);
+    lw(dpy(), g, line_width);
+    XDrawArc(dpy(), p, g, 1, 1, width, height, 30 * 64, 300 * 64);
+    return art(p, 0, 0, static_cast<int>(width) + 4, static_cast<int>(height) + 4);
+  };
+  EXPECT_EQ(drawn(801, 40, 0), drawn(801, 40, 1));
+  EXPECT_NE(drawn(800, 40, 0), drawn(800, 40, 1));
+  EXPECT_NE(drawn(801, 801, 0), drawn(801, 801, 1));
+}
+
 }  // namespace
