@@ -323,14 +323,11 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, i
   runs_of(box, limit,
           [&](long long px, long long py) {
             const double dx = px - cx, dy = cy - py;
-            // The band lies between the ellipses a half width and a pixel
-            // larger and smaller: only centres there need their feet.
-            const auto within = [&](double ax, double ay) {
-              return (dx / ax) * (dx / ax) + (dy / ay) * (dy / ay) < 1;
-            };
-            const double out = half + 1, in = half + 1;
-            if (!within(rx + out, ry + out)) return false;
-            if (rx > in && ry > in && within(rx - in, ry - in)) return false;
+            // Only centres near the curve need their feet: the ellipse's
+            // gauge changes by at most 1 / min(rx, ry) per pixel moved, so
+            // one whose gauge is far from 1 lies far from the curve.
+            const double gauge = std::hypot(dx / rx, dy / ry);
+            if (std::fabs(gauge - 1) * std::min(rx, ry) > half + 1) return false;
             const Foot f = nearest_foot(rx, ry, dx, dy);
             // On the band's edge the inside lies toward the foot.
             const bool in_band = f.distance == half

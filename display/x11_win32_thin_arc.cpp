@@ -88,10 +88,11 @@ Quarter quarter_of(const std::vector<Half>& top_right, long long w, long long h,
 // horizontal axis. Near that axis the server measures by rows against the
 // height, near the vertical one by columns against the width plus one; the
 // octant of the angle itself decides, with sine and cosine of the whole
-// angle as the server takes them.
-size_t cut(const Quarter& q, long long w, long long h, int angle) {
+// angle as the server takes them. An arc whose ends both lie half way
+// through a quarter has both cut by columns.
+size_t cut(const Quarter& q, long long w, long long h, int angle, bool both_half_way) {
   const int octant = angle / (kQuarter / 2);
-  const bool by_rows = octant % 4 == 0 || octant % 4 == 3;
+  const bool by_rows = (octant % 4 == 0 || octant % 4 == 3) && !both_half_way;
   const double s = std::fabs(std::sin(angle * kRadiansPerUnit)) * static_cast<double>(h);
   const double c = std::fabs(std::cos(angle * kRadiansPerUnit)) * static_cast<double>(w + 1);
   for (size_t i = 0; i < q.path.size(); ++i) {
@@ -120,6 +121,7 @@ std::vector<POINT> thin_arc_pixels(int x, int y, unsigned width, unsigned height
   }
   from = ((from % kTurn) + kTurn) % kTurn;
   const long long to = from + extent;
+  const bool both_half_way = from % kQuarter == kQuarter / 2 && to % kQuarter == kQuarter / 2;
   const Quarter quarters[2] = {quarter_of(top_right, w, h, 0), quarter_of(top_right, w, h, 1)};
   const long long first = whole ? 0 : from / kQuarter, last = whole ? 3 : to / kQuarter;
   for (long long k = first; k <= last; ++k) {
@@ -130,7 +132,9 @@ std::vector<POINT> thin_arc_pixels(int x, int y, unsigned width, unsigned height
     // ones from the top to the side: [low, high] from the top.
     const bool starts_here = !whole && from >= k * kQuarter;
     const bool ends_here = !whole && to < (k + 1) * kQuarter;
-    const auto at = [&](long long angle) { return cut(q, w, h, static_cast<int>(angle % kTurn)); };
+    const auto at = [&](long long angle) {
+      return cut(q, w, h, static_cast<int>(angle % kTurn), both_half_way);
+    };
     size_t low = 0, high = n - 1;
     if (quarter % 2 == 0) {
       if (ends_here) low = at(to);
