@@ -104,6 +104,10 @@ ArcEnds arc_points(int x, int y, unsigned width, unsigned height, int angle1, in
 
 bool full_turn(int angle2) { return angle2 >= kFullTurn || angle2 <= -kFullTurn; }
 
+// Arc angles reach the X server as 16-bit numbers: -1000 degrees arrives
+// as 24.
+int wire_angle(int angle) { return static_cast<int16_t>(angle); }
+
 // An arc, pie or chord through `call`: a full turn or more is the whole
 // ellipse, and no extent draws nothing, since GDI would take its equal ends
 // for the whole ellipse. GDI's arc calls run counter-clockwise from their
@@ -255,10 +259,12 @@ int XFillRectangles(Display*, Drawable d, GC gc, XRectangle* rectangles, int nre
   return 1;
 }
 
-// Solid thin arcs and wide ones of circles, as the rounded corners of
-// outlines are, take X's pixels.
+// Solid arcs take X's pixels: thin ones along the server's stepped path,
+// wide ones as the area the pen sweeps.
 int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
+  angle1 = wire_angle(angle1);
+  angle2 = wire_angle(angle2);
   // An outline: GDI's full-turn Ellipse must take no brush.
   return with_gc(d, gc, true, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
     const bool solid = g.line_style == LineSolid && xlike_ellipse(x, y, width, height);
@@ -277,6 +283,8 @@ int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
 
 int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
+  angle1 = wire_angle(angle1);
+  angle2 = wire_angle(angle2);
   return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
     // GDI's pie and chord cover their outlines too; X's take the pixels
     // whose centres lie inside.

@@ -1,8 +1,9 @@
 // The shapes whose pixels GDI chooses differently from X: wide lines with
-// butt caps, wide arcs of circles, filled slices and chords of ellipses. Their pixels are chosen
-// as the X protocol defines them (pixel centres at integer coordinates,
-// inside the shape; on its edge when the inside lies to the right, or
-// straight below), as runs of one row each.
+// butt caps, wide arcs, filled slices and chords of ellipses. Their pixels
+// are chosen as the X protocol defines them (pixel centres at integer
+// coordinates, inside the shape; on its edge when the inside lies to the
+// right, or straight below), as runs of one row each. The pixels of thin
+// arcs, which follow the server's path instead, are painted here too.
 #include "x11_win32_impl.h"
 
 #include <algorithm>
@@ -286,14 +287,12 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, i
   const Box limit = buffer_box(*applied.target);
   const double rx = width / 2.0, ry = height / 2.0, cx = x + rx, cy = y + ry;
   const double half = line_width / 2.0;
-  const long long from16 = static_cast<int16_t>(angle1), extent16 = static_cast<int16_t>(angle2);
-  const bool whole = whole_turn(static_cast<int>(extent16));
-  if (extent16 == 0) return;
+  const bool whole = whole_turn(angle2);
+  if (angle2 == 0) return;
   // The arc counter-clockwise from `start` through `extent`, in 1/64 degree.
-  const double extent = static_cast<double>(std::llabs(extent16));
-  const long long first = extent16 >= 0 ? from16 : from16 + extent16;
-  const double start = static_cast<double>(((first % (4 * kQuarterTurn)) + 4 * kQuarterTurn) %
-                                           (4 * kQuarterTurn));
+  const double extent = std::abs(angle2);
+  const int first = angle2 >= 0 ? angle1 : angle1 + angle2;
+  const int start = ((first % (4 * kQuarterTurn)) + 4 * kQuarterTurn) % (4 * kQuarterTurn);
   const double kUnitsPerRadian = 1 / kRadiansPerUnit;
   // Where a foot falls on the arc; on one of its ends the arc's side of the
   // end's normal decides, by X's rule: the arc runs counter-clockwise from
@@ -309,7 +308,7 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, i
     if (at == 0 || at == extent) {
       // The tangent counter-clockwise is the point a quarter turn on.
       double tx = 0, ty = 0;
-      on_ellipse(static_cast<int>(at == 0 ? start : start + extent) + kQuarterTurn, rx, ry, tx, ty);
+      on_ellipse((at == 0 ? start : start + std::abs(angle2)) + kQuarterTurn, rx, ry, tx, ty);
       return at == 0 ? edge_taken(tx, ty) : edge_taken(-tx, -ty);
     }
     return at < extent;

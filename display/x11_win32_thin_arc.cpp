@@ -108,8 +108,7 @@ size_t cut(const Quarter& q, long long w, long long h, int angle, bool both_half
 
 std::vector<POINT> thin_arc_pixels(int x, int y, unsigned width, unsigned height, int angle1,
                                    int angle2) {
-  // Angles travel as 16-bit numbers.
-  long long from = static_cast<int16_t>(angle1), extent = static_cast<int16_t>(angle2);
+  long long from = angle1, extent = angle2;
   const long long w = width, h = height;
   std::vector<POINT> pixels;
   if (w == 0 && h == 0) return pixels;
