@@ -196,6 +196,12 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
                                    const Box& buffer) {
     long long ax = x1, ay = y1, bx = x2, by = y2;
     const long long margin = ink_margin(g);
+    // Dashes count from the first end point, so the line is not clipped first.
+    if (g.line_width == 0 && g.line_style == LineOnOffDash) {
+      paint_pixels(applied, g, dashed_line_pixels(ax, ay, bx, by, buffer));
+      return intersect(buffer, {std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1,
+                                std::max(ay, by) + 1});
+    }
     if (!clip_segment(grown(buffer, margin), ax, ay, bx, by)) return Box{};
     if (xlike_line(g)) return wide_line_spans(applied, g, ax, ay, bx, by);
     MoveToEx(hdc, static_cast<int>(ax), static_cast<int>(ay), nullptr);

@@ -313,6 +313,10 @@ inline bool thin_arc_drawn(unsigned width, unsigned height) {
 }
 std::vector<POINT> thin_arc_pixels(int x, int y, unsigned width, unsigned height, int angle1,
                                    int angle2);
+// The pixels of a thin line in X's default dashes (LineOnOffDash) whose
+// major coordinate falls inside `limit`.
+std::vector<POINT> dashed_line_pixels(long long x1, long long y1, long long x2, long long y2,
+                                      const Box& limit);
 // Paints each of `pixels` once, those inside the target's buffer.
 void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels);
 

@@ -69,6 +69,21 @@ const Fixture kFixtures[] = {
          ".........##.",
          "............",
      }},
+    {"a thin dashed line: 4 pixels on, 4 off, counted along the line from its start",
+     19, 7,
+     [](Display* dpy, Drawable d, GC g) {
+       XSetLineAttributes(dpy, g, 0, LineOnOffDash, CapButt, JoinMiter);
+       XDrawLine(dpy, d, g, 1, 1, 17, 5);
+     },
+     {
+         "...................",
+         ".##................",
+         "...##..............",
+         ".........##........",
+         "...........##......",
+         ".................#.",
+         "...................",
+     }},
     {"a 1-pixel wide line: butt caps end at the end point",
      12, 6,
      [](Display* dpy, Drawable d, GC g) {
