@@ -185,10 +185,12 @@ int XDrawPoints(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mo
   return 1;
 }
 
-// X's wide solid lines with butt caps end at their end points, and cover
-// pixels by their centres; GDI's geometric pens choose others.
+// X's wide solid lines with butt caps end at their end points, round caps
+// add a disc there, and both cover pixels by their centres; GDI's geometric
+// pens choose others.
 bool xlike_line(const _XGC& g) {
-  return g.line_width >= 1 && g.line_style == LineSolid && g.cap_style == CapButt;
+  return g.line_width >= 1 && g.line_style == LineSolid &&
+         (g.cap_style == CapButt || g.cap_style == CapRound);
 }
 
 int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {

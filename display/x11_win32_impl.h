@@ -286,7 +286,7 @@ struct Applied;
 // Shapes drawn with X's choice of pixels rather than GDI's, in the GC's
 // foreground under its clip and raster operation; none draws outside the
 // target's buffer.
-// A wide solid line with butt caps; returns the box it may cover.
+// A wide solid line with butt or round caps; returns the box it may cover.
 Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long long y1,
                     long long x2, long long y2);
 // Whether an arc's box lies within GDI's reach, as the two below need.

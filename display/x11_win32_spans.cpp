@@ -1,9 +1,10 @@
 // The shapes whose pixels GDI chooses differently from X: wide lines with
-// butt caps, wide arcs, filled slices and chords of ellipses. Their pixels
-// are chosen as the X protocol defines them (pixel centres at integer
+// butt or round caps, wide arcs, filled slices and chords of ellipses. Their
+// pixels are chosen as the X protocol defines them (pixel centres at integer
 // coordinates, inside the shape; on its edge when the inside lies to the
 // right, or straight below), as runs of one row each. The pixels of thin
-// arcs, which follow the server's path instead, are painted here too.
+// arcs and dashes, which follow the server's thin paths instead, are
+// painted here too.
 #include "x11_win32_impl.h"
 
 #include <algorithm>
@@ -210,11 +211,14 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
                     long long x2, long long y2) {
   const Box limit = buffer_box(*applied.target);
   const int line_width = gc.line_width;
+  const bool round = gc.cap_style == CapRound;
+  const double half = line_width / 2.0;
   const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
   const double length = std::hypot(dx, dy);
-  if (length == 0) return {};
+  // A line of no length is nothing with butt caps, its round cap with round ones.
+  if (length == 0 && !round) return {};
   // The line's rectangle: half the width either side of the path.
-  const double nx = -dy / length * line_width / 2, ny = dx / length * line_width / 2;
+  const double nx = length == 0 ? 0 : -dy / length * half, ny = length == 0 ? 0 : dx / length * half;
   const double corners[4][2] = {
       {x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}};
   double left = corners[0][0], right = left, top = corners[0][1], bottom = top;
@@ -224,32 +228,57 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
     top = std::min(top, c[1]);
     bottom = std::max(bottom, c[1]);
   }
+  if (round) {
+    left = std::min(left, std::min(x1, x2) - half);
+    right = std::max(right, std::max(x1, x2) + half);
+    top = std::min(top, std::min(y1, y2) - half);
+    bottom = std::max(bottom, std::max(y1, y2) + half);
+  }
   const Box box = {static_cast<long long>(std::floor(left)), static_cast<long long>(std::floor(top)),
                    static_cast<long long>(std::ceil(right)) + 1,
                    static_cast<long long>(std::ceil(bottom)) + 1};
   std::vector<RECT> runs;
   const Box b = intersect(box, limit);
   for (long long y = b.y0; y < b.y1; ++y) {
-    // Where the row of pixel centres crosses the edges; a half-open span
-    // in y per edge, so a shared corner counts once.
-    // The rectangle is convex: its row is one span, from the leftmost
-    // crossing to the rightmost.
+    // The shape is convex (a rectangle, with a disc at each end for round
+    // caps): its row is one span, from the leftmost start of a piece to
+    // the rightmost end, each a half-open span of pixel centres.
     double first = 0, last = 0;
+    bool any = false;
+    const auto add = [&](double from, double to) {
+      first = any ? std::min(first, from) : from;
+      last = any ? std::max(last, to) : to;
+      any = true;
+    };
+    // Where the row crosses the rectangle's edges; a half-open span in y
+    // per edge, so a shared corner counts once.
+    double at[2];
     int n = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && n < 2; ++i) {
       const double* p = corners[i];
       const double* q = corners[(i + 1) % 4];
       if (p[1] == q[1]) continue;
       const double lo = std::min(p[1], q[1]), hi = std::max(p[1], q[1]);
       if (y < lo || y >= hi) continue;
-      const double at = p[0] + (y - p[1]) / (q[1] - p[1]) * (q[0] - p[0]);
-      first = n == 0 ? at : std::min(first, at);
-      last = n == 0 ? at : std::max(last, at);
-      ++n;
+      at[n++] = p[0] + (y - p[1]) / (q[1] - p[1]) * (q[0] - p[0]);
     }
-    if (n < 2) continue;
-    const long long from = std::max(b.x0, static_cast<long long>(std::ceil(first)));
-    const long long to = std::min(b.x1, static_cast<long long>(std::ceil(last)));
+    if (n == 2) add(std::ceil(std::min(at[0], at[1])), std::ceil(std::max(at[0], at[1])));
+    // A cap's disc: its edge is taken on the left and, where it meets the
+    // row in one point, at its top.
+    for (int end = 0; round && end < 2; ++end) {
+      const double cx = static_cast<double>(end ? x2 : x1), cy = static_cast<double>(end ? y2 : y1);
+      const double rise = y - cy, span2 = half * half - rise * rise;
+      if (span2 > 0) {
+        const double span = std::sqrt(span2);
+        if (std::ceil(cx - span) < std::ceil(cx + span))
+          add(std::ceil(cx - span), std::ceil(cx + span));
+      } else if (span2 == 0 && rise < 0) {
+        add(cx, cx + 1);
+      }
+    }
+    if (!any) continue;
+    const long long from = std::max(b.x0, static_cast<long long>(first));
+    const long long to = std::min(b.x1, static_cast<long long>(last));
     if (from < to)
       runs.push_back({static_cast<LONG>(from), static_cast<LONG>(y), static_cast<LONG>(to),
                       static_cast<LONG>(y + 1)});

@@ -97,6 +97,23 @@ const Fixture kFixtures[] = {
          ".........#..",
          "............",
      }},
+    {"a 3-pixel line with round caps: a disc at each end point",
+     16, 9,
+     [](Display* dpy, Drawable d, GC g) {
+       XSetLineAttributes(dpy, g, 3, LineSolid, CapRound, JoinMiter);
+       XDrawLine(dpy, d, g, 3, 3, 12, 6);
+     },
+     {
+         "................",
+         "................",
+         "..###...........",
+         "..######........",
+         "..#########.....",
+         ".....#########..",
+         "........######..",
+         "...........###..",
+         "................",
+     }},
     {"an outline of the plain look: lines and quarter arcs",
      16, 12,
      [](Display* dpy, Drawable d, GC g) {
