@@ -104,6 +104,10 @@ ArcEnds arc_points(int x, int y, unsigned width, unsigned height, int angle1, in
 
 bool full_turn(int angle2) { return angle2 >= kFullTurn || angle2 <= -kFullTurn; }
 
+// Arc angles reach the X server as 16-bit numbers: -1000 degrees arrives
+// as 24.
+int wire_angle(int angle) { return static_cast<int16_t>(angle); }
+
 // An arc, pie or chord through `call`: a full turn or more is the whole
 // ellipse, and no extent draws nothing, since GDI would take its equal ends
 // for the whole ellipse. GDI's arc calls run counter-clockwise from their
@@ -181,10 +185,12 @@ int XDrawPoints(Display*, Drawable d, GC gc, XPoint* points, int npoints, int mo
   return 1;
 }
 
-// X's wide solid lines with butt caps end at their end points, and cover
-// pixels by their centres; GDI's geometric pens choose others.
+// X's wide solid lines with butt caps end at their end points, round caps
+// add a disc there, and both cover pixels by their centres; GDI's geometric
+// pens choose others.
 bool xlike_line(const _XGC& g) {
-  return g.line_width >= 1 && g.line_style == LineSolid && g.cap_style == CapButt;
+  return g.line_width >= 1 && g.line_style == LineSolid &&
+         (g.cap_style == CapButt || g.cap_style == CapRound);
 }
 
 int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
@@ -192,6 +198,12 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
                                    const Box& buffer) {
     long long ax = x1, ay = y1, bx = x2, by = y2;
     const long long margin = ink_margin(g);
+    // Dashes count from the first end point, so the line is not clipped first.
+    if (g.line_width == 0 && g.line_style == LineOnOffDash) {
+      paint_pixels(applied, g, dashed_line_pixels(ax, ay, bx, by, buffer));
+      return intersect(buffer, {std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1,
+                                std::max(ay, by) + 1});
+    }
     if (!clip_segment(grown(buffer, margin), ax, ay, bx, by)) return Box{};
     if (xlike_line(g)) return wide_line_spans(applied, g, ax, ay, bx, by);
     MoveToEx(hdc, static_cast<int>(ax), static_cast<int>(ay), nullptr);
@@ -255,15 +267,22 @@ int XFillRectangles(Display*, Drawable d, GC gc, XRectangle* rectangles, int nre
   return 1;
 }
 
-// Thin arcs GDI draws as X does; wide ones of circles, as the rounded
-// corners of outlines are, take X's pixels.
+// Solid arcs take X's pixels: thin ones along the server's stepped path,
+// wide ones as the area the pen sweeps.
 int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
+  angle1 = wire_angle(angle1);
+  angle2 = wire_angle(angle2);
   // An outline: GDI's full-turn Ellipse must take no brush.
   return with_gc(d, gc, true, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
-    if (g.line_width >= 1 && g.line_style == LineSolid && width == height &&
-        xlike_ellipse(x, y, width, height))
-      circle_arc_spans(applied, g, x, y, width, angle1, angle2);
+    const bool solid = g.line_style == LineSolid && xlike_ellipse(x, y, width, height);
+    const int line_width = g.line_width == 0 && !thin_arc_drawn(width, height) ? 1 : g.line_width;
+    if (solid && line_width == 0)
+      paint_pixels(applied, g, thin_arc_pixels(x, y, width, height, angle1, angle2));
+    else if (solid && width == height)
+      circle_arc_spans(applied, g, line_width, x, y, width, angle1, angle2);
+    else if (solid)
+      ellipse_arc_spans(applied, g, line_width, x, y, width, height, angle1, angle2);
     else
       arc_call(Arc, hdc, x, y, width, height, angle1, angle2);
     return arc_box(g, x, y, width, height);
@@ -272,6 +291,8 @@ int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
 
 int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
              int angle1, int angle2) {
+  angle1 = wire_angle(angle1);
+  angle2 = wire_angle(angle2);
   return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied& applied, const Box&) {
     // GDI's pie and chord cover their outlines too; X's take the pixels
     // whose centres lie inside.

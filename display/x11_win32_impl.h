@@ -328,17 +328,39 @@ struct Applied;
 // Shapes drawn with X's choice of pixels rather than GDI's, in the GC's
 // foreground under its clip and raster operation; none draws outside the
 // target's buffer.
-// A wide solid line with butt caps; returns the box it may cover.
+// A wide solid line with butt or round caps; returns the box it may cover.
 Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long long y1,
                     long long x2, long long y2);
 // Whether an arc's box lies within GDI's reach, as the two below need.
 bool xlike_ellipse(int x, int y, unsigned width, unsigned height);
-// A wide arc of the circle in the size by size box at (x, y).
-void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
-                      int angle1, int angle2);
+// A wide arc of the circle in the size by size box at (x, y), lines
+// `line_width` wide.
+void circle_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
+                      unsigned size, int angle1, int angle2);
+// A wide arc of the ellipse in the box: the pixels the pen sweeps, centre
+// within half its width of the arc, cut square at the ends.
+void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
+                       unsigned width, unsigned height, int angle1, int angle2);
 // A filled slice, or chord under ArcChord, of the ellipse in the box.
 void ellipse_fill_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned width,
                         unsigned height, int angle1, int angle2);
+// The pixels of an arc of line width 0 of the ellipse in the box, as the
+// X server draws them: for circles of any size X takes (16 bits), for other
+// ellipses up to kThinArcReach (beyond, the server draws them one pixel
+// wide); some more than once.
+constexpr unsigned kThinArcReach = 800, kThinCircleReach = 65535;
+inline bool thin_arc_drawn(unsigned width, unsigned height) {
+  return width == height ? width <= kThinCircleReach
+                         : width <= kThinArcReach && height <= kThinArcReach;
+}
+std::vector<POINT> thin_arc_pixels(int x, int y, unsigned width, unsigned height, int angle1,
+                                   int angle2);
+// The pixels of a thin line in X's default dashes (LineOnOffDash) whose
+// major coordinate falls inside `limit`.
+std::vector<POINT> dashed_line_pixels(long long x1, long long y1, long long x2, long long y2,
+                                      const Box& limit);
+// Paints each of `pixels` once, those inside the target's buffer.
+void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels);
 
 // Takes `font` out of every DC that holds it, before it is deleted.
 void forget_font(HFONT font);

@@ -1,10 +1,13 @@
 // The shapes whose pixels GDI chooses differently from X: wide lines with
-// butt caps, wide arcs of circles, filled slices and chords of ellipses. Their pixels are chosen
-// as the X protocol defines them (pixel centres at integer coordinates,
-// inside the shape; on its edge when the inside lies to the right, or
-// straight below), as runs of one row each.
+// butt or round caps, wide arcs, filled slices and chords of ellipses. Their
+// pixels are chosen as the X protocol defines them (pixel centres at integer
+// coordinates, inside the shape; on its edge when the inside lies to the
+// right, or straight below), as runs of one row each. The pixels of thin
+// arcs and dashes, which follow the server's thin paths instead, are
+// painted here too.
 #include "x11_win32_impl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace x11_win32 {
@@ -112,7 +115,92 @@ void paint(const Applied& applied, const _XGC& gc, const std::vector<RECT>& runs
   DeleteObject(region);
 }
 
+// The feet of the normals through a point: where the ellipse of radii rx,
+// ry around the origin (y up) meets its normals through (px, py), by the
+// parameter t of (rx cos t, ry sin t). The distance's derivative along the
+// ellipse changes sign at each; an arc of the ellipse sweeps the point with
+// its pen when one of them lies on the arc within half the pen's width.
+struct Foot {
+  double t, distance;
+  double x, y;  // the foot itself
+};
+
+double along(double rx, double ry, double px, double py, double t) {
+  return (ry * ry - rx * rx) * std::sin(t) * std::cos(t) + rx * px * std::sin(t) -
+         ry * py * std::cos(t);
+}
+
+Foot foot_at(double rx, double ry, double px, double py, double t) {
+  const double x = rx * std::cos(t), y = ry * std::sin(t);
+  return {t, std::hypot(x - px, y - py), x, y};
+}
+
+// Every foot in [t0, t1], from the sign changes at `steps` samples.
+template <typename Each>
+void feet_between(double rx, double ry, double px, double py, double t0, double t1, int steps,
+                  Each each) {
+  double lo = t0, before = along(rx, ry, px, py, t0);
+  for (int i = 1; i <= steps; ++i) {
+    const double hi = t0 + (t1 - t0) * i / steps, after = along(rx, ry, px, py, hi);
+    if ((before < 0) != (after < 0) || after == 0) {
+      double a = lo, b = hi;
+      const bool rising = before < 0;
+      for (int k = 0; k < 60; ++k) {
+        const double m = (a + b) / 2;
+        ((along(rx, ry, px, py, m) < 0) == rising ? a : b) = m;
+      }
+      each(foot_at(rx, ry, px, py, (a + b) / 2));
+    }
+    lo = hi;
+    before = after;
+  }
+}
+
+// The nearest foot. A point on an axis whose nearest foot is that axis's
+// end gets the end exactly: pixel centres on the band's edges lie there.
+Foot nearest_foot(double rx, double ry, double px, double py) {
+  const double right_angle = 2 * std::atan(1.0);
+  const double x = std::fabs(px), y = std::fabs(py);
+  const Foot side = {0, std::hypot(rx - x, y), rx, 0};
+  const Foot top = {right_angle, std::hypot(x, ry - y), 0, ry};
+  Foot best = side.distance < top.distance ? side : top;
+  feet_between(rx, ry, x, y, 0, right_angle, 16, [&](const Foot& f) {
+    if (f.distance < best.distance) best = f;
+  });
+  const double kSame = 1e-9;
+  if (x == 0 && top.distance < best.distance + kSame) best = top;
+  if (y == 0 && side.distance < best.distance + kSame) best = side;
+  // Back into the point's own quarter.
+  if (px < 0) {
+    best.t = 2 * right_angle - best.t;
+    best.x = -best.x;
+  }
+  if (py < 0) {
+    best.t = -best.t;
+    best.y = -best.y;
+  }
+  return best;
+}
+
 }  // namespace
+
+void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels) {
+  const auto by_row = [](const POINT& a, const POINT& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  };
+  std::sort(pixels.begin(), pixels.end(), by_row);
+  const Box limit = buffer_box(*applied.target);
+  std::vector<RECT> runs;
+  for (const POINT& p : pixels) {
+    if (p.x < limit.x0 || p.x >= limit.x1 || p.y < limit.y0 || p.y >= limit.y1) continue;
+    if (!runs.empty() && runs.back().top == p.y && runs.back().right >= p.x) {
+      runs.back().right = std::max(runs.back().right, p.x + 1);
+      continue;
+    }
+    runs.push_back({p.x, p.y, p.x + 1, p.y + 1});
+  }
+  paint(applied, gc, runs);
+}
 
 bool xlike_ellipse(int x, int y, unsigned width, unsigned height) {
   return width > 0 && height > 0 && width <= kGdiReach && height <= kGdiReach &&
@@ -123,11 +211,14 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
                     long long x2, long long y2) {
   const Box limit = buffer_box(*applied.target);
   const int line_width = gc.line_width;
+  const bool round = gc.cap_style == CapRound;
+  const double half = line_width / 2.0;
   const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
   const double length = std::hypot(dx, dy);
-  if (length == 0) return {};
+  // A line of no length is nothing with butt caps, its round cap with round ones.
+  if (length == 0 && !round) return {};
   // The line's rectangle: half the width either side of the path.
-  const double nx = -dy / length * line_width / 2, ny = dx / length * line_width / 2;
+  const double nx = length == 0 ? 0 : -dy / length * half, ny = length == 0 ? 0 : dx / length * half;
   const double corners[4][2] = {
       {x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}};
   double left = corners[0][0], right = left, top = corners[0][1], bottom = top;
@@ -137,32 +228,57 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
     top = std::min(top, c[1]);
     bottom = std::max(bottom, c[1]);
   }
+  if (round) {
+    left = std::min(left, std::min(x1, x2) - half);
+    right = std::max(right, std::max(x1, x2) + half);
+    top = std::min(top, std::min(y1, y2) - half);
+    bottom = std::max(bottom, std::max(y1, y2) + half);
+  }
   const Box box = {static_cast<long long>(std::floor(left)), static_cast<long long>(std::floor(top)),
                    static_cast<long long>(std::ceil(right)) + 1,
                    static_cast<long long>(std::ceil(bottom)) + 1};
   std::vector<RECT> runs;
   const Box b = intersect(box, limit);
   for (long long y = b.y0; y < b.y1; ++y) {
-    // Where the row of pixel centres crosses the edges; a half-open span
-    // in y per edge, so a shared corner counts once.
-    // The rectangle is convex: its row is one span, from the leftmost
-    // crossing to the rightmost.
+    // The shape is convex (a rectangle, with a disc at each end for round
+    // caps): its row is one span, from the leftmost start of a piece to
+    // the rightmost end, each a half-open span of pixel centres.
     double first = 0, last = 0;
+    bool any = false;
+    const auto add = [&](double from, double to) {
+      first = any ? std::min(first, from) : from;
+      last = any ? std::max(last, to) : to;
+      any = true;
+    };
+    // Where the row crosses the rectangle's edges; a half-open span in y
+    // per edge, so a shared corner counts once.
+    double at[2];
     int n = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && n < 2; ++i) {
       const double* p = corners[i];
       const double* q = corners[(i + 1) % 4];
       if (p[1] == q[1]) continue;
       const double lo = std::min(p[1], q[1]), hi = std::max(p[1], q[1]);
       if (y < lo || y >= hi) continue;
-      const double at = p[0] + (y - p[1]) / (q[1] - p[1]) * (q[0] - p[0]);
-      first = n == 0 ? at : std::min(first, at);
-      last = n == 0 ? at : std::max(last, at);
-      ++n;
+      at[n++] = p[0] + (y - p[1]) / (q[1] - p[1]) * (q[0] - p[0]);
     }
-    if (n < 2) continue;
-    const long long from = std::max(b.x0, static_cast<long long>(std::ceil(first)));
-    const long long to = std::min(b.x1, static_cast<long long>(std::ceil(last)));
+    if (n == 2) add(std::ceil(std::min(at[0], at[1])), std::ceil(std::max(at[0], at[1])));
+    // A cap's disc: its edge is taken on the left and, where it meets the
+    // row in one point, at its top.
+    for (int end = 0; round && end < 2; ++end) {
+      const double cx = static_cast<double>(end ? x2 : x1), cy = static_cast<double>(end ? y2 : y1);
+      const double rise = y - cy, span2 = half * half - rise * rise;
+      if (span2 > 0) {
+        const double span = std::sqrt(span2);
+        if (std::ceil(cx - span) < std::ceil(cx + span))
+          add(std::ceil(cx - span), std::ceil(cx + span));
+      } else if (span2 == 0 && rise < 0) {
+        add(cx, cx + 1);
+      }
+    }
+    if (!any) continue;
+    const long long from = std::max(b.x0, static_cast<long long>(first));
+    const long long to = std::min(b.x1, static_cast<long long>(last));
     if (from < to)
       runs.push_back({static_cast<LONG>(from), static_cast<LONG>(y), static_cast<LONG>(to),
                       static_cast<LONG>(y + 1)});
@@ -171,11 +287,11 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
   return box;
 }
 
-void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsigned size,
-                      int angle1, int angle2) {
+void circle_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
+                      unsigned size, int angle1, int angle2) {
   const Box limit = buffer_box(*applied.target);
   const double r = size / 2.0, cx = x + r, cy = y + r;
-  const double inner = std::max(0.0, r - gc.line_width / 2.0), outer = r + gc.line_width / 2.0;
+  const double inner = std::max(0.0, r - line_width / 2.0), outer = r + line_width / 2.0;
   const Slice slice(angle1, angle2, r, r);
   const long long reach = static_cast<long long>(std::ceil(outer)) + 1;
   const Box box = {static_cast<long long>(cx) - reach, static_cast<long long>(cy) - reach,
@@ -190,6 +306,70 @@ void circle_arc_spans(const Applied& applied, const _XGC& gc, int x, int y, unsi
                                  : d2 == inner * inner ? edge_taken(dx, dy)
                                                        : d2 > inner * inner && d2 < outer * outer;
             return in_band && slice.contains(dx, dy);
+          },
+          runs);
+  paint(applied, gc, runs);
+}
+
+void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
+                       unsigned width, unsigned height, int angle1, int angle2) {
+  const Box limit = buffer_box(*applied.target);
+  const double rx = width / 2.0, ry = height / 2.0, cx = x + rx, cy = y + ry;
+  const double half = line_width / 2.0;
+  const bool whole = whole_turn(angle2);
+  if (angle2 == 0) return;
+  // The arc counter-clockwise from `start` through `extent`, in 1/64 degree.
+  const double extent = std::abs(angle2);
+  const int first = angle2 >= 0 ? angle1 : angle1 + angle2;
+  const int start = ((first % (4 * kQuarterTurn)) + 4 * kQuarterTurn) % (4 * kQuarterTurn);
+  const double kUnitsPerRadian = 1 / kRadiansPerUnit;
+  // Where a foot falls on the arc; on one of its ends the arc's side of the
+  // end's normal decides, by X's rule: the arc runs counter-clockwise from
+  // its start and clockwise from its end.
+  const auto on_arc = [&](double t) {
+    // Feet on an axis come as exact multiples of a right angle; the
+    // rounding of the conversion must not move them off an end there.
+    const double kSame = 1e-6;
+    double at = std::fmod(t * kUnitsPerRadian - start, 4.0 * kQuarterTurn);
+    if (at < 0) at += 4 * kQuarterTurn;
+    if (at > 4 * kQuarterTurn - kSame || at < kSame) at = 0;
+    if (std::fabs(at - extent) < kSame) at = extent;
+    if (at == 0 || at == extent) {
+      // The tangent counter-clockwise is the point a quarter turn on.
+      double tx = 0, ty = 0;
+      on_ellipse((at == 0 ? start : start + std::abs(angle2)) + kQuarterTurn, rx, ry, tx, ty);
+      return at == 0 ? edge_taken(tx, ty) : edge_taken(-tx, -ty);
+    }
+    return at < extent;
+  };
+  const long long reach = static_cast<long long>(std::ceil(half)) + 1;
+  const Box box = {static_cast<long long>(std::floor(cx - rx)) - reach,
+                   static_cast<long long>(std::floor(cy - ry)) - reach,
+                   static_cast<long long>(std::ceil(cx + rx)) + reach + 1,
+                   static_cast<long long>(std::ceil(cy + ry)) + reach + 1};
+  std::vector<RECT> runs;
+  runs_of(box, limit,
+          [&](long long px, long long py) {
+            const double dx = px - cx, dy = cy - py;
+            // Only centres near the curve need their feet: the ellipse's
+            // gauge changes by at most 1 / min(rx, ry) per pixel moved, so
+            // one whose gauge is far from 1 lies far from the curve.
+            const double gauge = std::hypot(dx / rx, dy / ry);
+            if (std::fabs(gauge - 1) * std::min(rx, ry) > half + 1) return false;
+            const Foot f = nearest_foot(rx, ry, dx, dy);
+            // On the band's edge the inside lies toward the foot.
+            const bool in_band = f.distance == half
+                                     ? edge_taken(f.x - dx, dy - f.y)
+                                     : f.distance < half;
+            if (!in_band) return false;
+            if (whole || on_arc(f.t)) return true;
+            // Near the arc's ends, and inside small ellipses, the pen also
+            // sweeps points whose nearest foot lies off the arc.
+            bool swept = false;
+            feet_between(rx, ry, dx, dy, 0, 8 * std::atan(1.0), 128, [&](const Foot& g) {
+              swept = swept || (g.distance < half && on_arc(g.t));
+            });
+            return swept;
           },
           runs);
   paint(applied, gc, runs);

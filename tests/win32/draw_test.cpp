@@ -231,7 +231,7 @@ TEST_F(ArcTest, FullTurnsDrawTheWholeEllipse) {
   EXPECT_EQ(whole[20][0], '#');
   EXPECT_EQ(whole[20][40], '#') << "the box is width + 1 by height + 1";
   EXPECT_EQ(whole[41][20], '.');
-  for (int angle2 : {-360 * 64, 400 * 64, -1000 * 64}) {
+  for (int angle2 : {-360 * 64, 400 * 64, -500 * 64}) {
     clear();
     XDrawArc(dpy(), w_, gc(), 0, 0, 40, 40, 45 * 64, angle2);
     EXPECT_EQ(art(w_, 0, 0, 42, 42), whole) << angle2;
@@ -255,8 +255,16 @@ TEST_F(ArcTest, TinyArcsStayTiny) {
     }
 }
 
-TEST_F(ArcTest, EmptyArcsDrawNothing) {
+// X's thin arc of no extent is the one pixel where its angle cuts the
+// outline; a wide one and a fill cover nothing.
+TEST_F(ArcTest, EmptyArcsDrawAtMostTheirPixel) {
   EXPECT_EQ(XDrawArc(dpy(), w_, gc(), 0, 0, 40, 40, 30 * 64, 0), 1);
+  EXPECT_EQ(count(w_), 1);
+  EXPECT_EQ(pixel(w_, 38, 11), kBlack);
+  clear();
+  GC wide = ink(kBlack);
+  XSetLineAttributes(dpy(), wide, 3, LineSolid, CapButt, JoinMiter);
+  EXPECT_EQ(XDrawArc(dpy(), w_, wide, 0, 0, 40, 40, 30 * 64, 0), 1);
   EXPECT_EQ(XFillArc(dpy(), w_, gc(), 0, 0, 40, 40, 30 * 64, 0), 1);
   EXPECT_EQ(count(w_), 0);
 }

@@ -69,6 +69,21 @@ const Fixture kFixtures[] = {
          ".........##.",
          "............",
      }},
+    {"a thin dashed line: 4 pixels on, 4 off, counted along the line from its start",
+     19, 7,
+     [](Display* dpy, Drawable d, GC g) {
+       XSetLineAttributes(dpy, g, 0, LineOnOffDash, CapButt, JoinMiter);
+       XDrawLine(dpy, d, g, 1, 1, 17, 5);
+     },
+     {
+         "...................",
+         ".##................",
+         "...##..............",
+         ".........##........",
+         "...........##......",
+         ".................#.",
+         "...................",
+     }},
     {"a 1-pixel wide line: butt caps end at the end point",
      12, 6,
      [](Display* dpy, Drawable d, GC g) {
@@ -81,6 +96,23 @@ const Fixture kFixtures[] = {
          "......###...",
          ".........#..",
          "............",
+     }},
+    {"a 3-pixel line with round caps: a disc at each end point",
+     16, 9,
+     [](Display* dpy, Drawable d, GC g) {
+       XSetLineAttributes(dpy, g, 3, LineSolid, CapRound, JoinMiter);
+       XDrawLine(dpy, d, g, 3, 3, 12, 6);
+     },
+     {
+         "................",
+         "................",
+         "..###...........",
+         "..######........",
+         "..#########.....",
+         ".....#########..",
+         "........######..",
+         "...........###..",
+         "................",
      }},
     {"an outline of the plain look: lines and quarter arcs",
      16, 12,
@@ -155,6 +187,111 @@ const Fixture kFixtures[] = {
          "....###.....",
          "............",
          "............",
+     }},
+    {"a thin ellipse: a pixel more where the curve turns from steep to flat",
+     12, 11,
+     [](Display* dpy, Drawable d, GC g) {
+       XDrawArc(dpy, d, g, 1, 1, 9, 8, 0, 360 * 64);
+     },
+     {
+         "............",
+         "....####....",
+         "..##....##..",
+         "..#......#..",
+         ".#........#.",
+         ".#........#.",
+         ".#........#.",
+         "..#......#..",
+         "..##....##..",
+         "....####....",
+         "............",
+     }},
+    {"a narrow thin ellipse: its top row holds three pixels",
+     7, 12,
+     [](Display* dpy, Drawable d, GC g) {
+       XDrawArc(dpy, d, g, 1, 1, 4, 9, 0, 360 * 64);
+     },
+     {
+         ".......",
+         "..###..",
+         "..#.#..",
+         ".#...#.",
+         ".#...#.",
+         ".#...#.",
+         ".#...#.",
+         ".#...#.",
+         ".#...#.",
+         "..#.#..",
+         "..###..",
+         ".......",
+     }},
+    {"a thin arc of an ellipse, drawn clockwise: both ends where X cuts the path",
+     15, 12,
+     [](Display* dpy, Drawable d, GC g) {
+       XDrawArc(dpy, d, g, 1, 1, 12, 9, 100 * 64, -230 * 64);
+     },
+     {
+         "...............",
+         "......####.....",
+         "..........##...",
+         "............#..",
+         ".............#.",
+         ".............#.",
+         ".............#.",
+         ".............#.",
+         "............#..",
+         "...##.....##...",
+         ".....#####.....",
+         "...............",
+     }},
+    {"angles travel as 16 bits: an extent of -1000 degrees is 24",
+     13, 10,
+     [](Display* dpy, Drawable d, GC g) {
+       XDrawArc(dpy, d, g, 1, 1, 10, 7, 60 * 64, -1000 * 64);
+     },
+     {
+         ".............",
+         ".......##....",
+         ".............",
+         ".............",
+         ".............",
+         ".............",
+         ".............",
+         ".............",
+         ".............",
+         ".............",
+     }},
+    {"a 2-pixel ellipse: centres within a pixel of the curve, edges by X's rule",
+     16, 11,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 2); XDrawArc(dpy, d, g, 2, 2, 11, 6, 0, 360 * 64);
+     },
+     {
+         "................",
+         "................",
+         "....########....",
+         "..############..",
+         "..##........##..",
+         ".##.........##..",
+         "..##........##..",
+         "..############..",
+         "....########....",
+         "................",
+         "................",
+     }},
+    {"a 3-pixel arc of an ellipse: cut square to the curve at its ends",
+     18, 7,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 3); XDrawArc(dpy, d, g, 2, 2, 13, 8, 20 * 64, 140 * 64);
+     },
+     {
+         "..................",
+         "......######......",
+         "...############...",
+         "..##############..",
+         "..####......####..",
+         "..................",
+         "..................",
      }},
     {"a filled circle",
      12, 12,
@@ -279,6 +416,31 @@ TEST_F(XlikePixelsTest, XlikeShapesKeepToTheClipAndFunction) {
   XFillArc(dpy(), w, g, 1, 1, 8, 8, 0, 360 * 64);
   XFillArc(dpy(), w, g, 1, 1, 8, 8, 0, 360 * 64);
   EXPECT_EQ(art(w, 0, 0, 16, 12), got) << "xor twice undoes itself";
+
+  // Each pixel of a thin outline once: xor on white inks what a copy inks.
+  const Window v = window(16, 12);
+  XDrawArc(dpy(), v, ink(kBlack), 1, 1, 13, 9, 0, 360 * 64);
+  const Art copied = art(v, 0, 0, 16, 12);
+  XClearWindow(dpy(), v);
+  lw(dpy(), g, 0);
+  XDrawArc(dpy(), v, g, 1, 1, 13, 9, 0, 360 * 64);
+  EXPECT_EQ(art(v, 0, 0, 16, 12), copied);
+}
+
+// Past 800 pixels the server draws a thin ellipse as one a pixel wide; a
+// circle stays thin at any size.
+TEST_F(XlikePixelsTest, LargeThinEllipsesAreOnePixelWide) {
+  const auto drawn = [&](unsigned width, unsigned height, int line_width) {
+    const Pixmap p = XCreatePixmap(dpy(), 1, width + 4, height + 4, 32);
+    XFillRectangle(dpy(), p, ink(kWhite), 0, 0, width + 4, height + 4);
+    GC g = ink(kBlack);
+    lw(dpy(), g, line_width);
+    XDrawArc(dpy(), p, g, 1, 1, width, height, 30 * 64, 300 * 64);
+    return art(p, 0, 0, static_cast<int>(width) + 4, static_cast<int>(height) + 4);
+  };
+  EXPECT_EQ(drawn(801, 40, 0), drawn(801, 40, 1));
+  EXPECT_NE(drawn(800, 40, 0), drawn(800, 40, 1));
+  EXPECT_NE(drawn(801, 801, 0), drawn(801, 801, 1));
 }
 
 }  // namespace
