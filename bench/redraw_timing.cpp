@@ -1,7 +1,8 @@
 // Times the main window's full redraw (draw_all, which draws into the
 // saved frame and copies it to the window), of the same frame and with the
-// report's numbers changed, the redraw of one widget (a
-// button, as after a click), and the answer to a whole-window Expose from
+// report's numbers changed, in the immediate render mode (every widget
+// straight onto the window, as each Expose is answered there), the redraw
+// of one widget (a button, as after a click), and the answer to a whole-window Expose from
 // the retained frame, on the display this build's layer opens, and what each
 // part of the redraw costs on its own. Each run ends with XSync, so the
 // presentation counts. The same source runs natively and, built for
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "main_window_setup.h"
+#include "render_mode.h"
 #include "retained.h"
 
 namespace {
@@ -74,6 +76,11 @@ int main(int argc, char** argv) {
     draw_all(m);
   });
   m.view.set_text(shown_report);
+  draw_all(m);
+  XSync(display, False);
+  xf::apply_render_options("immediate", false);
+  time_it(display, "full redraw, immediate mode", runs, [&] { draw_all(m); });
+  xf::apply_render_options("retained", false);
   draw_all(m);
   XSync(display, False);
   time_it(display, "one widget (button \"Scan processes\")", runs, [&] { m.scan_button.draw(); });

@@ -261,6 +261,9 @@ bool gc_clips(const _XGC* gc);
 // box around the pixels whose values changed: a window presents only that.
 Box copy_changed_pixels(const DrawableImpl& from, DrawableImpl& to, const Box& part, long long dx,
                         long long dy);
+// Sets the pixels of `area` (clipped to the buffer) to `pixel` and returns
+// the box around those whose values changed.
+Box fill_changed_pixels(DrawableImpl& d, const Box& area, unsigned long pixel);
 
 // A new XImage record over `data` in the layer's one pixel layout
 // (bytes_per_line 0 derives it from width and depth); null when a size does

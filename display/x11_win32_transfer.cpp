@@ -1,5 +1,6 @@
-// Images into back buffers, back buffers into new images, and one back
-// buffer into another's window.
+// Images into back buffers, back buffers into new images, and pixels
+// written into a window only where they change it: a copy from another
+// buffer, or the background of a clear.
 #include "x11_win32_impl.h"
 
 #include <algorithm>
@@ -68,6 +69,25 @@ int put_clipped(DrawableImpl& d, _XGC& gc, XImage* image, const Box& dest, long 
   return 1;
 }
 
+// Writes the part.width() pixels source_row(y) gives over row y of `part`
+// of `to` where they differ from what it holds, and returns the box around
+// those pixels.
+template <typename SourceRow>
+Box write_changed_rows(DrawableImpl& to, const Box& part, SourceRow source_row) {
+  GdiFlush();  // GDI may still hold drawing for the buffers
+  Box changed;
+  for (long long y = part.y0; y < part.y1; ++y) {
+    const uint32_t* source = source_row(y);
+    uint32_t* row = to.pixels + y * to.width + part.x0;
+    long long first = 0, last = 0;
+    differing_run(source, row, part.width(), first, last);
+    if (first == last) continue;
+    std::copy(source + first, source + last, row + first);
+    changed = united(changed, {part.x0 + first, y, part.x0 + last, y + 1});
+  }
+  return changed;
+}
+
 }  // namespace
 
 bool gc_clips(const _XGC* gc) { return gc && (gc->clip_mask != None || gc->has_clip_rects); }
@@ -78,18 +98,19 @@ bool gc_clips(const _XGC* gc) { return gc && (gc->clip_mask != None || gc->has_c
 // changed.
 Box copy_changed_pixels(const DrawableImpl& from, DrawableImpl& to, const Box& part, long long dx,
                         long long dy) {
-  GdiFlush();  // GDI may still hold drawing for either buffer
-  Box changed;
-  for (long long y = part.y0; y < part.y1; ++y) {
-    const uint32_t* source = from.pixels + (y - dy) * from.width + (part.x0 - dx);
-    uint32_t* row = to.pixels + y * to.width + part.x0;
-    long long first = 0, last = 0;
-    differing_run(source, row, part.width(), first, last);
-    if (first == last) continue;
-    std::copy(source + first, source + last, row + first);
-    changed = united(changed, {part.x0 + first, y, part.x0 + last, y + 1});
-  }
-  return changed;
+  return write_changed_rows(to, part, [&](long long y) {
+    return from.pixels + (y - dy) * from.width + (part.x0 - dx);
+  });
+}
+
+// The same for a clear: most of a window cleared before its redraw holds
+// the background already, around and between what was drawn.
+Box fill_changed_pixels(DrawableImpl& d, const Box& area, unsigned long pixel) {
+  const Box part = intersect(area, buffer_box(d));
+  if (part.empty() || !d.pixels) return {};
+  const std::vector<uint32_t> fill(static_cast<size_t>(part.width()),
+                                   static_cast<uint32_t>(pixel));
+  return write_changed_rows(d, part, [&](long long) { return fill.data(); });
 }
 
 }  // namespace x11_win32

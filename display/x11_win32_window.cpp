@@ -194,7 +194,7 @@ int XClearWindow(Display*, Window w) {
   LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->pixels) return 0;
-  fill_pixels(*d, 0, 0, d->width, d->height, d->background);
+  add_damage(*d, fill_changed_pixels(*d, buffer_box(*d), d->background));
   return 1;
 }
 
@@ -203,8 +203,7 @@ int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned in
   LayerLock lock(layer().mu);
   DrawableImpl* d = find_drawable(w);
   if (!d || !d->pixels) return 0;
-  fill_pixels(*d, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height,
-              d->background);
+  add_damage(*d, fill_changed_pixels(*d, box_of(x, y, width, height), d->background));
   if (exposures) {
     // Asked for by the caller, so the window's event mask does not gate it.
     XEvent ev = {};

@@ -3,6 +3,8 @@
 // serials carry on.
 #include "win32_test.h"
 
+#include <algorithm>
+#include <array>
 #include <thread>
 
 using DisplayTest = LayerTest;
@@ -135,9 +137,10 @@ TEST_F(DisplayTest, FlushPresentsOnlyWhatWasDrawn) {
   EXPECT_EQ(GetPixel(dc, 3, 3), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(dc, 20, 2), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(dc, 25, 25), RGB(0, 255, 0)) << "outside the damage";
-  XClearArea(dpy(), w, 24, 24, 4, 4, False);
+  XClearArea(dpy(), w, 0, 0, 8, 8, False);
   XFlush(dpy());
-  EXPECT_EQ(GetPixel(dc, 25, 25), RGB(0, 0, 255)) << "cleared, so presented";
+  EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0, 0, 255)) << "cleared, so presented";
+  EXPECT_EQ(GetPixel(dc, 25, 25), RGB(0, 255, 0)) << "outside what the clear changed";
   ReleaseDC(hwnd, dc);
 }
 
@@ -167,4 +170,69 @@ TEST_F(DisplayTest, CopyPresentsWhatItChanged) {
   XFlush(dpy());
   EXPECT_EQ(GetPixel(dc, 10, 28), RGB(0, 0, 255));
   ReleaseDC(hwnd, dc);
+}
+
+// A clear presents the pixels whose colour it changes in the window's
+// buffer, and no others: the buffer holds all the program drew, and
+// whatever else painted the window's screen (here the test, in green) is no
+// drawing of the program's to take back. XClearArea's Expose comes all the
+// same, for the program to redraw.
+TEST_F(DisplayTest, ClearPresentsWhatItChanged) {
+  using Clear = int (*)(Display*, Window);
+  struct Case {
+    const char* what;
+    bool square;  // a red 4 x 4 square at (8, 8) in the buffer beforehand
+    Clear clear;
+    std::array<int, 4> presented;  // left, top, right, bottom; all 0: none
+    int red_left;  // of the square, in the buffer
+    size_t exposes;
+  };
+  const Case cases[] = {
+      {"a plain window", false, [](Display* d, Window w) { return XClearWindow(d, w); },
+       {0, 0, 0, 0}, 0, 0},
+      {"beside the square", true,
+       [](Display* d, Window w) { return XClearArea(d, w, 14, 0, 10, 24, True); }, {0, 0, 0, 0},
+       16, 1},
+      {"the window over the square", true, [](Display* d, Window w) { return XClearWindow(d, w); },
+       {8, 8, 12, 12}, 0, 0},
+      {"across the square's corner", true,
+       [](Display* d, Window w) { return XClearArea(d, w, 10, 10, 20, 20, True); },
+       {10, 10, 12, 12}, 12, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Window w = window(24, 24, 0x0000FF);
+    const HWND hwnd = hwnd_of(w);
+    ASSERT_EQ(XMapWindow(dpy(), w), 1);
+    if (c.square) XFillRectangle(dpy(), w, ink(0xFF0000), 8, 8, 4, 4);
+    XFlush(dpy());
+    drain();
+    // Windows may have widened the window to its least size.
+    unsigned width = 0, height = 0;
+    ASSERT_EQ(XGetGeometry(dpy(), w, nullptr, nullptr, nullptr, &width, &height, nullptr, nullptr),
+              1);
+    HDC dc = GetDC(hwnd);
+    const RECT all = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, green);  // on screen only
+    DeleteObject(green);
+    ASSERT_EQ(c.clear(dpy(), w), 1);
+    XFlush(dpy());
+    std::array<int, 4> presented = {0, 0, 0, 0};
+    for (int y = 0; y < static_cast<int>(height); ++y)
+      for (int x = 0; x < static_cast<int>(width); ++x) {
+        const COLORREF shown = GetPixel(dc, x, y);
+        if (shown == RGB(0, 255, 0)) continue;
+        EXPECT_EQ(shown, RGB(0, 0, 255)) << "at " << x << ", " << y;
+        const bool first = presented[2] == 0;
+        presented = {first ? x : std::min(presented[0], x), first ? y : std::min(presented[1], y),
+                     std::max(presented[2], x + 1), y + 1};
+      }
+    EXPECT_EQ(presented, c.presented);
+    EXPECT_EQ(count(w, 0xFF0000), c.red_left);
+    EXPECT_EQ(count(w, 0x0000FF), static_cast<int>(width * height) - c.red_left)
+        << "the buffer is cleared all the same";
+    EXPECT_EQ(drain().size(), c.exposes);
+    ReleaseDC(hwnd, dc);
+  }
 }
