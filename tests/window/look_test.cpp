@@ -201,6 +201,9 @@ Look themed_look(const char* id) { return {id, {"--theme", id}, themed(id)}; }
 const Look kLooks[] = {
     {"default", {}, {}},          themed_look("github-dark"), themed_look("nord"),
     themed_look("solarized-dark"), themed_look("github-light"), themed_look("solarized-light"),
+    // Drawn straight into the window: each frame must clear what the last
+    // one left, such as the focus ring of the widget that lost the focus.
+    {"immediate", {"--render-mode", "immediate"}, {}},
 };
 
 std::string look_name(const ::testing::TestParamInfo<Look>& info) {
