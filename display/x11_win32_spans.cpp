@@ -182,6 +182,17 @@ Foot nearest_foot(double rx, double ry, double px, double py) {
   return best;
 }
 
+// A circle's band, between the circles of radius r - half and r + half,
+// from squared distances, which are exact: a centre on either edge (as at
+// 3:4:5 from the centre) takes X's rule there, toward the ring's middle.
+// (dx, dy) runs right and up.
+bool in_ring(double r, double half, double dx, double dy) {
+  const double d2 = dx * dx + dy * dy, outer = r + half, inner = r - half;
+  if (d2 == outer * outer) return edge_taken(-dx, dy);
+  if (inner > 0 && d2 == inner * inner) return edge_taken(dx, -dy);
+  return d2 < outer * outer && (inner <= 0 || d2 > inner * inner);
+}
+
 }  // namespace
 
 void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels) {
@@ -287,30 +298,6 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
   return box;
 }
 
-void circle_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
-                      unsigned size, int angle1, int angle2) {
-  const Box limit = buffer_box(*applied.target);
-  const double r = size / 2.0, cx = x + r, cy = y + r;
-  const double inner = std::max(0.0, r - line_width / 2.0), outer = r + line_width / 2.0;
-  const Slice slice(angle1, angle2, r, r);
-  const long long reach = static_cast<long long>(std::ceil(outer)) + 1;
-  const Box box = {static_cast<long long>(cx) - reach, static_cast<long long>(cy) - reach,
-                   static_cast<long long>(cx) + reach + 1, static_cast<long long>(cy) + reach + 1};
-  std::vector<RECT> runs;
-  runs_of(box, limit,
-          [&](long long px, long long py) {
-            const double dx = px - cx, dy = py - cy, d2 = dx * dx + dy * dy;
-            // The band between the two circles; the inside of the outer one
-            // lies towards the centre, of the inner one away from it.
-            const bool in_band = d2 == outer * outer   ? edge_taken(-dx, -dy)
-                                 : d2 == inner * inner ? edge_taken(dx, dy)
-                                                       : d2 > inner * inner && d2 < outer * outer;
-            return in_band && slice.contains(dx, dy);
-          },
-          runs);
-  paint(applied, gc, runs);
-}
-
 void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
                        unsigned width, unsigned height, int angle1, int angle2) {
   const Box limit = buffer_box(*applied.target);
@@ -358,9 +345,9 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, i
             if (std::fabs(gauge - 1) * std::min(rx, ry) > half + 1) return false;
             const Foot f = nearest_foot(rx, ry, dx, dy);
             // On the band's edge the inside lies toward the foot.
-            const bool in_band = f.distance == half
-                                     ? edge_taken(f.x - dx, dy - f.y)
-                                     : f.distance < half;
+            const bool in_band = rx == ry ? in_ring(rx, half, dx, dy)
+                                 : f.distance == half ? edge_taken(f.x - dx, dy - f.y)
+                                                      : f.distance < half;
             if (!in_band) return false;
             if (whole || on_arc(f.t)) return true;
             // Near the arc's ends, and inside small ellipses, the pen also

@@ -381,6 +381,37 @@ const Fixture kFixtures[] = {
          "................",
          "................",
      }},
+    {"a small circle under a pen as wide as it: the centre is swept too",
+     11, 11,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 4); XDrawArc(dpy, d, g, 3, 3, 4, 4, 0, 360 * 64);
+     },
+     {
+         "...........",
+         ".....#.....",
+         "...#####...",
+         "..#######..",
+         "..#######..",
+         ".########..",
+         "..#######..",
+         "..#######..",
+         "...#####...",
+         "...........",
+         "...........",
+     }},
+    {"a wide arc of a circle cut square at 45 and 135 degrees",
+     15, 6,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 3); XDrawArc(dpy, d, g, 2, 2, 9, 9, 45 * 64, 90 * 64);
+     },
+     {
+         "...............",
+         ".....####......",
+         "...########....",
+         "...#######.....",
+         "....#..........",
+         "...............",
+     }},
 };
 
 using XlikePixelsTest = LayerTest;
