@@ -193,6 +193,18 @@ bool in_ring(double r, double half, double dx, double dy) {
   return d2 < outer * outer && (inner <= 0 || d2 > inner * inner);
 }
 
+// An ellipse's band, from the nearest foot. The feet are found in floating
+// point, so a distance within rounding of half the width is a centre on the
+// band's edge (as where the foot lies at 3:4:5 from it): the inside lies
+// toward the foot, and for a centre on an axis toward the foot's mirror
+// image across it too, which is as near; either side taken takes it.
+bool in_ellipse_band(const Foot& f, double half, double dx, double dy) {
+  const double kRounding = 1e-9;
+  if (std::fabs(f.distance - half) > kRounding) return f.distance < half;
+  return edge_taken(f.x - dx, dy - f.y) || (dy == 0 && edge_taken(f.x - dx, dy + f.y)) ||
+         (dx == 0 && edge_taken(-f.x - dx, dy - f.y));
+}
+
 }  // namespace
 
 void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels) {
@@ -346,8 +358,7 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, i
             const Foot f = nearest_foot(rx, ry, dx, dy);
             // On the band's edge the inside lies toward the foot.
             const bool in_band = rx == ry ? in_ring(rx, half, dx, dy)
-                                 : f.distance == half ? edge_taken(f.x - dx, dy - f.y)
-                                                      : f.distance < half;
+                                          : in_ellipse_band(f, half, dx, dy);
             if (!in_band) return false;
             if (whole || on_arc(f.t)) return true;
             // Near the arc's ends, and inside small ellipses, the pen also

@@ -412,6 +412,19 @@ const Fixture kFixtures[] = {
          "....#..........",
          "...............",
      }},
+    {"a flat ellipse 2 wide: its centre, on the edge from above and below, is taken",
+     13, 6,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 2); XDrawArc(dpy, d, g, 2, 2, 8, 2, 0, 360 * 64);
+     },
+     {
+         ".............",
+         "......#......",
+         "..#########..",
+         ".##########..",
+         "..#########..",
+         ".............",
+     }},
 };
 
 using XlikePixelsTest = LayerTest;
