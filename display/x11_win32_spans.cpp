@@ -341,6 +341,9 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, i
     }
     return at < extent;
   };
+  const auto on_vertical_axis = [](long long angle) { return angle % (2 * kQuarterTurn) == kQuarterTurn; };
+  const bool cut_on_axis = !whole && (on_vertical_axis(start) ||
+                                      on_vertical_axis(start + static_cast<long long>(extent)));
   const long long reach = static_cast<long long>(std::ceil(half)) + 1;
   const Box box = {static_cast<long long>(std::floor(cx - rx)) - reach,
                    static_cast<long long>(std::floor(cy - ry)) - reach,
@@ -349,7 +352,14 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, i
   std::vector<RECT> runs;
   runs_of(box, limit,
           [&](long long px, long long py) {
-            const double dx = px - cx, dy = cy - py;
+            // An odd width puts the vertical axis between two columns. In
+            // the row where an even pen's inner edge meets that axis, top
+            // or bottom, an arc cut on the axis gives the pixel left of it
+            // to the right half, as if it stood in its mirror image.
+            const bool across = cut_on_axis && width % 2 == 1 && line_width % 2 == 0 &&
+                                half < ry && px == x + static_cast<long long>(width / 2) &&
+                                (py == y + line_width / 2 || py == y + height - line_width / 2);
+            const double dx = across ? cx - px : px - cx, dy = cy - py;
             // Only centres near the curve need their feet: the ellipse's
             // gauge changes by at most 1 / min(rx, ry) per pixel moved, so
             // one whose gauge is far from 1 lies far from the curve.

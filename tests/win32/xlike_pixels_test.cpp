@@ -425,6 +425,30 @@ const Fixture kFixtures[] = {
          "..#########..",
          ".............",
      }},
+    {"quarters of an odd circle 2 wide, cut on the vertical axis: the row of the inner edge's top "
+     "gives the pixel left of the axis to the right-hand quarter",
+     14, 14,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 2);
+       XDrawArc(dpy, d, g, 2, 2, 9, 9, 0, 90 * 64);
+       XDrawArc(dpy, d, g, 2, 8, 9, 9, 90 * 64, 90 * 64);
+     },
+     {
+         "..............",
+         "..............",
+         ".......###....",
+         "......#####...",
+         ".........###..",
+         "..........##..",
+         "..........##..",
+         "..............",
+         "....###.......",
+         "...###........",
+         "..###.........",
+         "..##..........",
+         "..##..........",
+         "..............",
+     }},
 };
 
 using XlikePixelsTest = LayerTest;
