@@ -205,6 +205,27 @@ bool in_ellipse_band(const Foot& f, double half, double dx, double dy) {
          (dx == 0 && edge_taken(-f.x - dx, dy - f.y));
 }
 
+// Whether pixel centre (px, py) lies in the rectangle of a line from
+// (x1, y1) to (x2, y2) `line_width` wide, in integers: the distance along the
+// line against its length and across it against half the width, both
+// squared where need be, so a centre on a slanted edge (as on a line of
+// 3:4:5) takes X's rule exactly.
+bool in_line_rectangle(long long x1, long long y1, long long x2, long long y2, int line_width,
+                       long long px, long long py) {
+  using Wide = __int128;
+  const Wide dx = x2 - x1, dy = y2 - y1, rx = px - x1, ry = py - y1;
+  const Wide length2 = dx * dx + dy * dy, along = dx * rx + dy * ry, across = dx * ry - dy * rx;
+  const Wide across2 = 4 * across * across, reach2 = Wide{line_width} * line_width * length2;
+  if (along < 0 || along > length2 || across2 > reach2) return false;
+  // On an edge the inside lies along the line from its start edge, back
+  // from its end edge, and toward the path from either side.
+  const auto taken = [](Wide ix, Wide iy) { return ix > 0 || (ix == 0 && iy > 0); };
+  if (along == 0 && !taken(dx, dy)) return false;
+  if (along == length2 && !taken(-dx, -dy)) return false;
+  if (across2 == reach2 && !(across > 0 ? taken(dy, -dx) : taken(-dy, dx))) return false;
+  return true;
+}
+
 }  // namespace
 
 void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels) {
@@ -285,7 +306,18 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
       if (y < lo || y >= hi) continue;
       at[n++] = p[0] + (y - p[1]) / (q[1] - p[1]) * (q[0] - p[0]);
     }
-    if (n == 2) add(std::ceil(std::min(at[0], at[1])), std::ceil(std::max(at[0], at[1])));
+    if (n == 2) {
+      // Floating point finds the span to within a pixel; the exact test
+      // settles the centres on or next to its slanted edges.
+      long long from = static_cast<long long>(std::ceil(std::min(at[0], at[1])));
+      long long to = static_cast<long long>(std::ceil(std::max(at[0], at[1])));
+      const auto in = [&](long long px) { return in_line_rectangle(x1, y1, x2, y2, line_width, px, y); };
+      for (int i = 0; i < 2 && in(from - 1); ++i) --from;
+      for (int i = 0; i < 2 && from < to && !in(from); ++i) ++from;
+      for (int i = 0; i < 2 && in(to); ++i) ++to;
+      for (int i = 0; i < 2 && to > from && !in(to - 1); ++i) --to;
+      if (from < to) add(static_cast<double>(from), static_cast<double>(to));
+    }
     // A cap's disc: its edge is taken on the left and, where it meets the
     // row in one point, at its top.
     for (int end = 0; round && end < 2; ++end) {

@@ -449,6 +449,22 @@ const Fixture kFixtures[] = {
          "..##..........",
          "..............",
      }},
+    {"a line 4 wide along 4:3: a centre exactly on its slanted edge, taken by X's rule",
+     11, 9,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 4); XDrawLine(dpy, d, g, 3, 3, 7, 6);
+     },
+     {
+         "...........",
+         "...........",
+         "....#......",
+         "...####....",
+         "...#####...",
+         "...#####...",
+         "....###....",
+         ".....##....",
+         "...........",
+     }},
 };
 
 using XlikePixelsTest = LayerTest;
