@@ -279,8 +279,6 @@ int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned int width, unsi
     const int line_width = g.line_width == 0 && !thin_arc_drawn(width, height) ? 1 : g.line_width;
     if (solid && line_width == 0)
       paint_pixels(applied, g, thin_arc_pixels(x, y, width, height, angle1, angle2));
-    else if (solid && width == height)
-      circle_arc_spans(applied, g, line_width, x, y, width, angle1, angle2);
     else if (solid)
       ellipse_arc_spans(applied, g, line_width, x, y, width, height, angle1, angle2);
     else

@@ -336,10 +336,6 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
                     long long x2, long long y2);
 // Whether an arc's box lies within GDI's reach, as the two below need.
 bool xlike_ellipse(int x, int y, unsigned width, unsigned height);
-// A wide arc of the circle in the size by size box at (x, y), lines
-// `line_width` wide.
-void circle_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
-                      unsigned size, int angle1, int angle2);
 // A wide arc of the ellipse in the box: the pixels the pen sweeps, centre
 // within half its width of the arc, cut square at the ends.
 void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,

@@ -182,6 +182,50 @@ Foot nearest_foot(double rx, double ry, double px, double py) {
   return best;
 }
 
+// A circle's band, between the circles of radius r - half and r + half,
+// from squared distances, which are exact: a centre on either edge (as at
+// 3:4:5 from the centre) takes X's rule there, toward the ring's middle.
+// (dx, dy) runs right and up.
+bool in_ring(double r, double half, double dx, double dy) {
+  const double d2 = dx * dx + dy * dy, outer = r + half, inner = r - half;
+  if (d2 == outer * outer) return edge_taken(-dx, dy);
+  if (inner > 0 && d2 == inner * inner) return edge_taken(dx, -dy);
+  return d2 < outer * outer && (inner <= 0 || d2 > inner * inner);
+}
+
+// An ellipse's band, from the nearest foot. The feet are found in floating
+// point, so a distance within rounding of half the width is a centre on the
+// band's edge (as where the foot lies at 3:4:5 from it): the inside lies
+// toward the foot, and for a centre on an axis toward the foot's mirror
+// image across it too, which is as near; either side taken takes it.
+bool in_ellipse_band(const Foot& f, double half, double dx, double dy) {
+  const double kRounding = 1e-9;
+  if (std::fabs(f.distance - half) > kRounding) return f.distance < half;
+  return edge_taken(f.x - dx, dy - f.y) || (dy == 0 && edge_taken(f.x - dx, dy + f.y)) ||
+         (dx == 0 && edge_taken(-f.x - dx, dy - f.y));
+}
+
+// Whether pixel centre (px, py) lies in the rectangle of a line from
+// (x1, y1) to (x2, y2) `line_width` wide, in integers: the distance along the
+// line against its length and across it against half the width, both
+// squared where need be, so a centre on a slanted edge (as on a line of
+// 3:4:5) takes X's rule exactly.
+bool in_line_rectangle(long long x1, long long y1, long long x2, long long y2, int line_width,
+                       long long px, long long py) {
+  using Wide = __int128;
+  const Wide dx = x2 - x1, dy = y2 - y1, rx = px - x1, ry = py - y1;
+  const Wide length2 = dx * dx + dy * dy, along = dx * rx + dy * ry, across = dx * ry - dy * rx;
+  const Wide across2 = 4 * across * across, reach2 = Wide{line_width} * line_width * length2;
+  if (along < 0 || along > length2 || across2 > reach2) return false;
+  // On an edge the inside lies along the line from its start edge, back
+  // from its end edge, and toward the path from either side.
+  const auto taken = [](Wide ix, Wide iy) { return ix > 0 || (ix == 0 && iy > 0); };
+  if (along == 0 && !taken(dx, dy)) return false;
+  if (along == length2 && !taken(-dx, -dy)) return false;
+  if (across2 == reach2 && !(across > 0 ? taken(dy, -dx) : taken(-dy, dx))) return false;
+  return true;
+}
+
 }  // namespace
 
 void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels) {
@@ -262,7 +306,18 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
       if (y < lo || y >= hi) continue;
       at[n++] = p[0] + (y - p[1]) / (q[1] - p[1]) * (q[0] - p[0]);
     }
-    if (n == 2) add(std::ceil(std::min(at[0], at[1])), std::ceil(std::max(at[0], at[1])));
+    if (n == 2) {
+      // Floating point finds the span to within a pixel; the exact test
+      // settles the centres on or next to its slanted edges.
+      long long from = static_cast<long long>(std::ceil(std::min(at[0], at[1])));
+      long long to = static_cast<long long>(std::ceil(std::max(at[0], at[1])));
+      const auto in = [&](long long px) { return in_line_rectangle(x1, y1, x2, y2, line_width, px, y); };
+      for (int i = 0; i < 2 && in(from - 1); ++i) --from;
+      for (int i = 0; i < 2 && from < to && !in(from); ++i) ++from;
+      for (int i = 0; i < 2 && in(to); ++i) ++to;
+      for (int i = 0; i < 2 && to > from && !in(to - 1); ++i) --to;
+      if (from < to) add(static_cast<double>(from), static_cast<double>(to));
+    }
     // A cap's disc: its edge is taken on the left and, where it meets the
     // row in one point, at its top.
     for (int end = 0; round && end < 2; ++end) {
@@ -285,30 +340,6 @@ Box wide_line_spans(const Applied& applied, const _XGC& gc, long long x1, long l
   }
   paint(applied, gc, runs);
   return box;
-}
-
-void circle_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
-                      unsigned size, int angle1, int angle2) {
-  const Box limit = buffer_box(*applied.target);
-  const double r = size / 2.0, cx = x + r, cy = y + r;
-  const double inner = std::max(0.0, r - line_width / 2.0), outer = r + line_width / 2.0;
-  const Slice slice(angle1, angle2, r, r);
-  const long long reach = static_cast<long long>(std::ceil(outer)) + 1;
-  const Box box = {static_cast<long long>(cx) - reach, static_cast<long long>(cy) - reach,
-                   static_cast<long long>(cx) + reach + 1, static_cast<long long>(cy) + reach + 1};
-  std::vector<RECT> runs;
-  runs_of(box, limit,
-          [&](long long px, long long py) {
-            const double dx = px - cx, dy = py - cy, d2 = dx * dx + dy * dy;
-            // The band between the two circles; the inside of the outer one
-            // lies towards the centre, of the inner one away from it.
-            const bool in_band = d2 == outer * outer   ? edge_taken(-dx, -dy)
-                                 : d2 == inner * inner ? edge_taken(dx, dy)
-                                                       : d2 > inner * inner && d2 < outer * outer;
-            return in_band && slice.contains(dx, dy);
-          },
-          runs);
-  paint(applied, gc, runs);
 }
 
 void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, int x, int y,
@@ -342,6 +373,9 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, i
     }
     return at < extent;
   };
+  const auto on_vertical_axis = [](long long angle) { return angle % (2 * kQuarterTurn) == kQuarterTurn; };
+  const bool cut_on_axis = !whole && (on_vertical_axis(start) ||
+                                      on_vertical_axis(start + static_cast<long long>(extent)));
   const long long reach = static_cast<long long>(std::ceil(half)) + 1;
   const Box box = {static_cast<long long>(std::floor(cx - rx)) - reach,
                    static_cast<long long>(std::floor(cy - ry)) - reach,
@@ -350,7 +384,14 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, i
   std::vector<RECT> runs;
   runs_of(box, limit,
           [&](long long px, long long py) {
-            const double dx = px - cx, dy = cy - py;
+            // An odd width puts the vertical axis between two columns. In
+            // the row where an even pen's inner edge meets that axis, top
+            // or bottom, an arc cut on the axis gives the pixel left of it
+            // to the right half, as if it stood in its mirror image.
+            const bool across = cut_on_axis && width % 2 == 1 && line_width % 2 == 0 &&
+                                half < ry && px == x + static_cast<long long>(width / 2) &&
+                                (py == y + line_width / 2 || py == y + height - line_width / 2);
+            const double dx = across ? cx - px : px - cx, dy = cy - py;
             // Only centres near the curve need their feet: the ellipse's
             // gauge changes by at most 1 / min(rx, ry) per pixel moved, so
             // one whose gauge is far from 1 lies far from the curve.
@@ -358,9 +399,8 @@ void ellipse_arc_spans(const Applied& applied, const _XGC& gc, int line_width, i
             if (std::fabs(gauge - 1) * std::min(rx, ry) > half + 1) return false;
             const Foot f = nearest_foot(rx, ry, dx, dy);
             // On the band's edge the inside lies toward the foot.
-            const bool in_band = f.distance == half
-                                     ? edge_taken(f.x - dx, dy - f.y)
-                                     : f.distance < half;
+            const bool in_band = rx == ry ? in_ring(rx, half, dx, dy)
+                                          : in_ellipse_band(f, half, dx, dy);
             if (!in_band) return false;
             if (whole || on_arc(f.t)) return true;
             // Near the arc's ends, and inside small ellipses, the pen also

@@ -381,6 +381,90 @@ const Fixture kFixtures[] = {
          "................",
          "................",
      }},
+    {"a small circle under a pen as wide as it: the centre is swept too",
+     11, 11,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 4); XDrawArc(dpy, d, g, 3, 3, 4, 4, 0, 360 * 64);
+     },
+     {
+         "...........",
+         ".....#.....",
+         "...#####...",
+         "..#######..",
+         "..#######..",
+         ".########..",
+         "..#######..",
+         "..#######..",
+         "...#####...",
+         "...........",
+         "...........",
+     }},
+    {"a wide arc of a circle cut square at 45 and 135 degrees",
+     15, 6,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 3); XDrawArc(dpy, d, g, 2, 2, 9, 9, 45 * 64, 90 * 64);
+     },
+     {
+         "...............",
+         ".....####......",
+         "...########....",
+         "...#######.....",
+         "....#..........",
+         "...............",
+     }},
+    {"a flat ellipse 2 wide: its centre, on the edge from above and below, is taken",
+     13, 6,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 2); XDrawArc(dpy, d, g, 2, 2, 8, 2, 0, 360 * 64);
+     },
+     {
+         ".............",
+         "......#......",
+         "..#########..",
+         ".##########..",
+         "..#########..",
+         ".............",
+     }},
+    {"quarters of an odd circle 2 wide, cut on the vertical axis: the row of the inner edge's top "
+     "gives the pixel left of the axis to the right-hand quarter",
+     14, 14,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 2);
+       XDrawArc(dpy, d, g, 2, 2, 9, 9, 0, 90 * 64);
+       XDrawArc(dpy, d, g, 2, 8, 9, 9, 90 * 64, 90 * 64);
+     },
+     {
+         "..............",
+         "..............",
+         ".......###....",
+         "......#####...",
+         ".........###..",
+         "..........##..",
+         "..........##..",
+         "..............",
+         "....###.......",
+         "...###........",
+         "..###.........",
+         "..##..........",
+         "..##..........",
+         "..............",
+     }},
+    {"a line 4 wide along 4:3: a centre exactly on its slanted edge, taken by X's rule",
+     11, 9,
+     [](Display* dpy, Drawable d, GC g) {
+       lw(dpy, g, 4); XDrawLine(dpy, d, g, 3, 3, 7, 6);
+     },
+     {
+         "...........",
+         "...........",
+         "....#......",
+         "...####....",
+         "...#####...",
+         "...#####...",
+         "....###....",
+         ".....##....",
+         "...........",
+     }},
 };
 
 using XlikePixelsTest = LayerTest;
