@@ -92,13 +92,12 @@ static void draw_into(MainWindow& m, Drawable target) {
 // the whole frame. The window itself is cleared whole with XClearWindow: the
 // Win32 layer takes a zero-sized XClearArea for an empty one.
 static void clear(MainWindow& m, Drawable target, int x, int y, int width, int height) {
-  if (target == m.window && width == 0) {
-    XClearWindow(m.display, m.window);
-    return;
-  }
   if (target == m.window) {
-    XClearArea(m.display, m.window, x, y, static_cast<unsigned>(width),
-               static_cast<unsigned>(height), False);
+    if (width == 0)
+      XClearWindow(m.display, m.window);
+    else
+      XClearArea(m.display, m.window, x, y, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height), False);
     return;
   }
   if (width == 0) {
