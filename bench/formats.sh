@@ -30,26 +30,9 @@ command -v hyperfine >/dev/null || die "hyperfine is missing (apt-get install hy
 cmake --build "$BUILD_DIR" --target fd_load -j 2 >/dev/null
 mkdir -p "$OUT_DIR"
 
-# The load leads a group of its own and ends with this script: through the
-# trap, or by itself (it follows its parent and has a time-out).
-LOAD_PID=""
-stop_load() {
-  [ -n "$LOAD_PID" ] || return 0
-  kill -TERM -- "-$LOAD_PID" 2>/dev/null || true
-  wait "$LOAD_PID" 2>/dev/null || true
-  LOAD_PID=""
-}
-trap stop_load EXIT
-trap 'stop_load; trap - EXIT; exit 130' INT TERM HUP
-
-log=$OUT_DIR/formats-load.log
-setsid "$BUILD_DIR/bench/fd_load" -p "$PROCS" -f "$FDS" -t 600 >"$log" 2>&1 &
-LOAD_PID=$!
-for _ in $(seq 600); do  # at most a minute
-  grep -q '^ready' "$log" && break
-  sleep 0.1
-done
-grep -q '^ready' "$log" || die "fd_load not ready after a minute: $(cat "$log")"
+. "$ROOT/bench/load.sh"
+start_load "$BUILD_DIR/bench/fd_load" "$PROCS" "$FDS" "$OUT_DIR/formats-load.log" ||
+  die "fd_load not ready after a minute"
 
 rows=$("$QUORVEL" --format ndjson -n 100000 | wc -l)
 [ "$rows" -ge "$PROCS" ] || die "the load is not visible: $rows rows, want at least $PROCS"

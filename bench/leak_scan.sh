@@ -23,15 +23,7 @@ OUT_DIR=${OUT_DIR:-$BUILD_DIR/bench-results/leak}
 Q=$BUILD_DIR/quorvel
 B=$BUILD_DIR/bench
 
-LOAD_PID=""
-stop_load() {
-  [ -n "$LOAD_PID" ] || return 0
-  kill -TERM -- "-$LOAD_PID" 2>/dev/null || kill -TERM "$LOAD_PID" 2>/dev/null || true
-  wait "$LOAD_PID" 2>/dev/null || true
-  LOAD_PID=""
-}
-trap stop_load EXIT
-trap 'stop_load; trap - EXIT; exit 130' INT TERM HUP
+. "$ROOT/bench/load.sh"
 
 command -v hyperfine >/dev/null || { echo "leak_scan.sh: hyperfine is missing" >&2; exit 1; }
 cmake --build "$BUILD_DIR" --target quorvel fd_load fstat_loop fstatat_loop -j 4 >/dev/null
@@ -46,10 +38,7 @@ mkdir -p "$OUT_DIR"
 
 for procs in $SIZES; do
   log=$OUT_DIR/load-$procs.log
-  setsid "$B/fd_load" -p "$procs" -f "$FDS" -t 600 >"$log" 2>&1 &
-  LOAD_PID=$!
-  for _ in $(seq 600); do grep -q '^ready' "$log" && break; sleep 0.1; done
-  grep -q '^ready' "$log" || { cat "$log" >&2; exit 1; }
+  start_load "$B/fd_load" "$procs" "$FDS" "$log" || exit 1
   echo "=== $procs processes x $FDS descriptors; $(ls -d /proc/[0-9]* | wc -l) in /proc; load $(cut -d' ' -f1-3 /proc/loadavg)"
   hyperfine -N --warmup "$WARMUP" --runs "$RUNS" \
     --export-markdown "$OUT_DIR/scan-$procs.md" --export-json "$OUT_DIR/scan-$procs.json" \
