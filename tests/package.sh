@@ -59,8 +59,12 @@ else
     _completion_loader quorvel; COMP_WORDS=(quorvel --th); COMP_CWORD=1
     _quorvel quorvel --th quorvel; [ "${COMPREPLY[*]}" = --theme ]' || fail "bash completion"
   if command -v zsh >/dev/null; then
-    bounded 60 zsh -fc 'autoload -Uz compinit; compinit -u -d /dev/null
+    # compinit writes its dump beside the name given and moves it over that
+    # name, so the dump goes to a directory of our own, never /dev/null.
+    zdump=$(mktemp -d)
+    ZDUMP=$zdump/zcompdump bounded 60 zsh -fc 'autoload -Uz compinit; compinit -u -d "$ZDUMP"
       [[ $_comps[quorvel] == _quorvel ]]' || fail "zsh completion"
+    rm -rf "$zdump"
   fi
   if command -v fish >/dev/null; then
     [ "$(bounded 60 fish -c 'complete -C "quorvel --th"' | cut -f1)" = --theme ] ||
