@@ -37,15 +37,18 @@ void read_shown_details(const char* proc_root, std::vector<Proc>& rows, int show
 
 // One report: scan, select, rank, details of the rows it shows, trend,
 // render. `previous` (the report before, in a watch) takes the trend
-// cache's place; `counts` gets this scan's counts for the next report.
+// cache's place; `next` gets this scan's history for the next report.
 Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHistory* previous,
-                   TrendHistory& counts) {
+                   TrendHistory& next) {
   Result r;
   Scan scan;
   scan.time = pv_utc_timestamp();
   const auto began = std::chrono::steady_clock::now();
   std::string error;
-  if (!scan_proc_table(proc_root, scan, error)) {
+  // Whatever stores a history stores start times, which tell a process from
+  // a later one with the same id.
+  const bool writes_cache = o.selftest || o.trend;
+  if (!scan_proc_table(proc_root, scan, error, writes_cache || o.leak.watch > 0)) {
     if (o.leak.check) return check_unknown(fmt("%s: %s", proc_root, error.c_str()));
     r.err.push_back(fmt("quorvel: %s: %s", proc_root, error.c_str()));
     r.code = 1;
@@ -64,6 +67,17 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     for (Proc& p : rows) read_proc_limits(proc_root, p);
   if (all_names && !o.leak.comm_given)
     for (Proc& p : rows) read_proc_comm(proc_root, p);
+
+  // A filtered run rewrites the cache with the history of the processes it
+  // left out, so that it costs them nothing. The cache is read only where
+  // one of the two needs it (in a watch the report before gives the trend).
+  const std::string cache = trend_cache_path();
+  const bool trend = o.trend || previous;
+  const bool keeps_history = writes_cache && filters_given(o.leak);
+  const TrendHistory cached =
+      (o.trend && !previous) || keeps_history ? trend_cache_load(cache) : TrendHistory{};
+  if (trend) apply_trend(previous ? *previous : cached, rows, scan.uptime);
+
   rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort);
   if (o.leak.check) {
     if (!rows.empty() && !all_names) read_proc_comm(proc_root, rows[0]);
@@ -74,20 +88,8 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   read_shown_details(proc_root, rows, shown, all_names, all_limits);
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
   scan.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  if (o.leak.watch > 0)
-    for (const Proc& p : rows) counts[p.pid] = p.fds;
+  if (o.leak.watch > 0) next = history_of(rows, scan.uptime);
 
-  const std::string cache = trend_cache_path();
-  const bool trend = o.trend || previous;
-  if (previous)
-    apply_trend(*previous, rows, shown);
-  // A filtered run rewrites the cache with the history of the processes it
-  // left out, so that it costs them nothing. The cache is read only where
-  // one of the two needs it (in a watch the report before gives the trend).
-  const bool keeps_history = (o.trend || o.selftest) && filters_given(o.leak);
-  const TrendHistory history =
-      (o.trend && !previous) || keeps_history ? trend_cache_load(cache) : TrendHistory{};
-  if (!previous && o.trend) apply_trend(history, rows, shown);
   if (!o.textfile.empty()) {
     if (!pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, trend), 0644,
                          error)) {
@@ -98,8 +100,8 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   } else {
     r.out = render_report(o.format, scan, shown, trend);
   }
-  if (o.selftest || o.trend)
-    trend_cache_write(cache, rows, keeps_history ? history : TrendHistory{});
+  if (writes_cache)
+    trend_cache_write(cache, rows, keeps_history ? cached : TrendHistory{}, scan.time, scan.uptime);
   if (o.selftest) {
     const std::string line = fmt("selftest: ok (%zu processes scanned, top %ld FDs)", rows.size(),
                                  rows.empty() ? 0L : static_cast<long>(rows[0].fds));
@@ -128,12 +130,12 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
   if (o.leak.fds_pid) return with_lines(r, fd_listing_result(proc_root, o.leak.fds_pid));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report
-    return run_watch(o.leak, [&](const TrendHistory* previous, TrendHistory& counts) {
-      return scan_report(o, proc_root, previous, counts);
+    return run_watch(o.leak, [&](const TrendHistory* previous, TrendHistory& next) {
+      return scan_report(o, proc_root, previous, next);
     });
   }
-  TrendHistory counts;
-  return with_lines(r, scan_report(o, proc_root, nullptr, counts));
+  TrendHistory next;
+  return with_lines(r, scan_report(o, proc_root, nullptr, next));
 }
 
 Result logic_run_at(const std::vector<std::string>& args, const char* proc_root) {

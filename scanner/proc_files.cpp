@@ -58,6 +58,33 @@ bool parse_file_nr(const std::string& text, long long& allocated, long long& max
   return true;
 }
 
+bool parse_start_time(const std::string& text, long long& start) {
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return false;
+  // Field 3 (the state) follows the name; field 22 is 19 fields after it.
+  const char* p = text.c_str() + close + 1;
+  for (int field = 3; field < 22; ++field) {
+    while (*p == ' ') ++p;
+    if (!*p || *p == '\n') return false;
+    while (*p && *p != ' ' && *p != '\n') ++p;
+  }
+  while (*p == ' ') ++p;
+  if (*p < '0' || *p > '9') return false;
+  char* end = nullptr;
+  const long long value = std::strtoll(p, &end, 10);
+  if (*end != ' ' && *end != '\n' && *end != '\0') return false;
+  start = value;
+  return true;
+}
+
+bool parse_uptime(const std::string& text, double& seconds) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || !(value >= 0) || value > 1e12) return false;
+  seconds = value;
+  return true;
+}
+
 bool parse_pid(const char* name, int& pid) {
   long long value = 0;
   if (!*name) return false;

@@ -21,6 +21,14 @@ void parse_limits(const std::string& text, Proc& row);
 // does not begin with three numbers.
 bool parse_file_nr(const std::string& text, long long& allocated, long long& max);
 
+// Field 22 of "stat", the start time in clock ticks after boot, into
+// `start`. The name in field 2 may hold spaces and ")", so the fields are
+// counted from the last ")". False (start left alone) when there is none.
+bool parse_start_time(const std::string& text, long long& start);
+
+// The first number of "uptime": seconds since boot. False when there is none.
+bool parse_uptime(const std::string& text, double& seconds);
+
 // A process id: the whole name is decimal digits and the value fits an int
 // above 0. Anything else in a process table ("self", "12x") is no process.
 bool parse_pid(const char* name, int& pid);
@@ -29,3 +37,4 @@ bool parse_pid(const char* name, int& pid);
 // line, "limits" a table of about 1.5 KB.
 constexpr size_t kCommBytes = 256;
 constexpr size_t kLimitsBytes = 8192;
+constexpr size_t kStatBytes = 1024;  // a 64-bit kernel's line is about 350 bytes

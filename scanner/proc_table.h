@@ -19,13 +19,19 @@ struct Scan {
   long long files_allocated = -1;  // "sys/fs/file-nr" of the table: allocated handles; -1 unreadable
   long long files_max = -1;  // and the system's maximum; -1 unreadable
   std::string time;  // when the run began the scan, UTC "%Y-%m-%dT%H:%M:%SZ"
+  double uptime = -1;  // the table's "uptime" at the scan: the time base of rates; -1 unreadable
+  double since = -1;  // seconds since the scan the trend compares with; -1 none or unknown
   double duration = 0;  // seconds the scan and the shown rows' details took
   std::vector<RowKinds> kinds;  // with "--types": of each shown row, in order
 };
 
-// Scans the process table at `root`. False with the system's error text
-// when `root` itself cannot be opened.
-bool scan_proc_table(const char* root, Scan& scan, std::string& error);
+// Scans the process table at `root`; with `start_times`, every row's start
+// time too (what the trend cache stores). False with the system's error
+// text when `root` itself cannot be opened.
+bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool start_times = false);
+
+// The start time of process `pid` below `root`; -1 when it cannot be read.
+long long read_proc_start(const char* root, int pid);
 
 // Fills `comm` alone (a filter or an order by name), or the limits alone
 // (an order by headroom).

@@ -92,9 +92,19 @@ bool read_in(int dir, const char* name, size_t limit, std::string& text) {
   return true;
 }
 
+// The start time of a process, relative to the table; -1 unreadable.
+long long start_in(int table, int pid) {
+  char rel[32];
+  std::snprintf(rel, sizeof rel, "%d/stat", pid);
+  std::string text;
+  long long start = -1;
+  if (read_in(table, rel, kStatBytes, text)) parse_start_time(text, start);
+  return start;
+}
+
 }  // namespace
 
-bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
+bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool start_times) {
   DIR* dir = opendir(root);
   if (!dir) {
     error = std::strerror(errno);
@@ -106,6 +116,7 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   // touches while it grows costs a fault, more than the counting itself.
   struct Counted {
     int pid, fds, uid;
+    long long start;
   };
   std::vector<int> pids;
   pids.reserve(1024);
@@ -126,7 +137,7 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
       row.pid = pids[i];
       row.fds = fd_count(table, row, counts);
       if (row.fds >= 0)
-        parts[t].push_back({row.pid, row.fds, row.uid});
+        parts[t].push_back({row.pid, row.fds, row.uid, start_times ? start_in(table, row.pid) : -1});
       else if (row.fds == kUnreadable)
         ++unreadable[t];
     }
@@ -155,11 +166,13 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
     row.pid = c.pid;
     row.fds = c.fds;
     row.uid = c.uid;
+    row.start = c.start;
     scan.rows.push_back(row);
   }
   std::string text;
   if (read_in(table, "sys/fs/file-nr", 256, text))
     parse_file_nr(text, scan.files_allocated, scan.files_max);
+  if (read_in(table, "uptime", 256, text)) parse_uptime(text, scan.uptime);
   closedir(dir);
   return true;
 }
@@ -177,6 +190,14 @@ void read_one(const char* root, Proc& row, const char* name, size_t limit,
 }
 
 }  // namespace
+
+long long read_proc_start(const char* root, int pid) {
+  DIR* dir = opendir(root);
+  if (!dir) return -1;
+  const long long start = start_in(dirfd(dir), pid);
+  closedir(dir);
+  return start;
+}
 
 void read_proc_comm(const char* root, Proc& row) { read_one(root, row, "comm", kCommBytes, parse_comm); }
 

@@ -39,9 +39,16 @@ bool read_at_path(const char* root, int pid, const char* name, size_t limit, std
   return read_file_prefix(path, limit, text);
 }
 
+long long start_at(const char* root, int pid) {
+  std::string text;
+  long long start = -1;
+  if (read_at_path(root, pid, "stat", kStatBytes, text)) parse_start_time(text, start);
+  return start;
+}
+
 }  // namespace
 
-bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
+bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool start_times) {
   DIR* dir = opendir(root);
   if (!dir) {
     error = std::strerror(errno);
@@ -52,15 +59,21 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
     if (!parse_pid(e->d_name, row.pid)) continue;
     // A directory Wine cannot open is gone or not ours: it cannot tell which.
     row.fds = fd_count(root, row.pid);
-    if (row.fds >= 0) scan.rows.push_back(row);
+    if (row.fds < 0) continue;
+    if (start_times) row.start = start_at(root, row.pid);
+    scan.rows.push_back(row);
   }
   closedir(dir);
   char path[1100];
   std::snprintf(path, sizeof path, "%s/sys/fs/file-nr", root);
   std::string text;
   if (read_file_prefix(path, 256, text)) parse_file_nr(text, scan.files_allocated, scan.files_max);
+  std::snprintf(path, sizeof path, "%s/uptime", root);
+  if (read_file_prefix(path, 256, text)) parse_uptime(text, scan.uptime);
   return true;
 }
+
+long long read_proc_start(const char* root, int pid) { return start_at(root, pid); }
 
 void read_proc_comm(const char* root, Proc& row) {
   std::string text;

@@ -15,8 +15,8 @@ Result run_watch(const LeakOptions& o, const WatchReport& report) {
   long shown_lines = 0;
   Result end;
   for (long n = 1; o.reports == 0 || n <= o.reports; ++n) {
-    TrendHistory counts;
-    Result r = report(n == 1 ? nullptr : &previous, counts);
+    TrendHistory next;
+    Result r = report(n == 1 ? nullptr : &previous, next);
     if (r.code != 0) {
       end = r;
       break;
@@ -26,7 +26,7 @@ Result run_watch(const LeakOptions& o, const WatchReport& report) {
     if (redraw && shown_lines > 0) r.out = fmt("\x1b[%ldA\r\x1b[J", shown_lines) + r.out;
     shown_lines = lines_of(r.out);
     print_result(r);
-    previous = std::move(counts);
+    previous = std::move(next);
     if ((o.reports == 0 || n < o.reports) && !watch_wait(o.watch)) break;
   }
   watch_end();

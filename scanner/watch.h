@@ -8,9 +8,10 @@
 #include "quorvel.h"
 #include "trend_cache.h"
 
-// Makes one report; `previous` holds the counts of the report before, null
-// for the first; `counts` is filled with this report's counts.
-using WatchReport = std::function<Result(const TrendHistory* previous, TrendHistory& counts)>;
+// Makes one report; `previous` holds the history of the report before
+// (counts, start times and the scan's time), null for the first; `next` is
+// filled with this report's.
+using WatchReport = std::function<Result(const TrendHistory* previous, TrendHistory& next)>;
 
 // Prints the reports as they come (through print_result); on a terminal
 // each replaces the one before on the screen. The Result left to print: the

@@ -27,19 +27,24 @@ namespace {
 
 using Entries = std::vector<std::pair<int, long>>;
 
-// Parses a cache written by the program; every line must be "%d %ld".
+// Parses a cache written by the program: the scan's time, then one
+// "PID COUNT START" line per process.
 Entries cache_entries(const std::string& text) {
-  static const std::regex line_re(R"((-?\d+) (-?\d+))");
+  static const std::regex time_re(R"(# scanned \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ uptime \d+\.\d\d)");
+  static const std::regex line_re(R"((-?\d+) (-?\d+) \d+)");
   Entries e;
   if (!text.empty()) {
     EXPECT_EQ('\n', text.back()) << "cache does not end in a newline";
   }
   std::smatch m;
-  for (const auto& line : split_lines(text)) {
-    if (std::regex_match(line, m, line_re))
+  const std::vector<std::string> lines = split_lines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == 0 && std::regex_match(lines[i], time_re)) continue;
+    if (i == 0) ADD_FAILURE() << "cache begins '" << lines[i] << "', not with the scan's time";
+    if (std::regex_match(lines[i], m, line_re))
       e.emplace_back(std::stoi(m[1]), std::stol(m[2]));
     else
-      ADD_FAILURE() << "cache line '" << line << "' is not \"PID COUNT\"";
+      ADD_FAILURE() << "cache line '" << lines[i] << "' is not \"PID COUNT START\"";
   }
   return e;
 }
@@ -231,7 +236,7 @@ TEST(TrendCacheWithoutHome, WindowsBuildKeepsItInTheUsersLocalData) {
   ASSERT_TRUE(r.selftest);
   const auto text = read_file(local);
   ASSERT_TRUE(text) << "no cache at " << local;
-  EXPECT_EQ(static_cast<size_t>(r.selftest->processes), split_lines(*text).size());
+  EXPECT_EQ(static_cast<size_t>(r.selftest->processes), split_lines(*text).size() - 1) << "the time line and one line per process";
   EXPECT_FALSE(read_file(sb.trend_cache()));
 
   // HOME, where it is set, still wins.

@@ -25,6 +25,13 @@ std::vector<Proc> rows_of(std::initializer_list<std::pair<int, int>> counts) {
   return rows;
 }
 
+// A history as an old cache gives it: counts by id, no start times, no time.
+TrendHistory by_id(std::initializer_list<std::pair<int, long>> counts) {
+  TrendHistory h;
+  for (auto [pid, count] : counts) h.rows[pid] = TrendEntry{count, -1};
+  return h;
+}
+
 size_t names_in(const TempDir& dir) {
   size_t n = 0;
   for (auto it = std::filesystem::directory_iterator(dir.path());
@@ -51,8 +58,8 @@ TEST(TrendCacheLoad, FirstMatchingLineWinsAndBadLinesAreSkipped) {
   TempDir dir;
   std::string cache = dir / "c";
   write_file(cache, "7\n12 30 extra words\nnot a line\n5 40\n12 99\n-3 4\n8 12345678901");
-  EXPECT_EQ(trend_cache_load(cache), (TrendHistory{{12, 30}, {5, 40}, {-3, 4}, {8, 12345678901}}));
-  EXPECT_TRUE(trend_cache_load(dir / "missing").empty());
+  EXPECT_EQ(trend_cache_load(cache), (by_id({{12, 30}, {5, 40}, {-3, 4}, {8, 12345678901}})));
+  EXPECT_TRUE(trend_cache_load(dir / "missing").rows.empty());
 }
 
 // Only what would be written is read: a link, a FIFO or somebody else's
@@ -65,12 +72,12 @@ TEST(TrendCacheLoad, OnlyARegularFileOfOurOwnIsHistory) {
   std::filesystem::create_symlink(victim, link);
   std::string fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  EXPECT_EQ(trend_cache_load(victim), (TrendHistory{{1, 5}}));
-  EXPECT_TRUE(trend_cache_load(link).empty());
-  EXPECT_TRUE(trend_cache_load(fifo).empty());
+  EXPECT_EQ(trend_cache_load(victim), (by_id({{1, 5}})));
+  EXPECT_TRUE(trend_cache_load(link).rows.empty());
+  EXPECT_TRUE(trend_cache_load(fifo).rows.empty());
   if (geteuid() == 0) {
     ASSERT_EQ(chown(victim.c_str(), 65534, 65534), 0);
-    EXPECT_TRUE(trend_cache_load(victim).empty());
+    EXPECT_TRUE(trend_cache_load(victim).rows.empty());
   }
 }
 
@@ -87,7 +94,7 @@ TEST(TrendCacheWrite, CreatesDirectoriesAndReplacesTheFile) {
 TEST(TrendCacheWrite, KeptHistoryFollowsTheRowsOfAFilteredRun) {
   TempDir dir;
   std::string cache = dir / "quorvel.cache";
-  trend_cache_write(cache, rows_of({{7, 70}, {3, 31}}), TrendHistory{{9, 90}, {3, 30}, {1, 10}});
+  trend_cache_write(cache, rows_of({{7, 70}, {3, 31}}), by_id({{9, 90}, {3, 30}, {1, 10}}));
   EXPECT_EQ(read_file(cache), "7 70\n3 31\n1 10\n9 90\n");
 }
 
@@ -114,7 +121,7 @@ TEST(TrendCacheWrite, PlantedLinkOrFifoIsReplacedAndTheVictimKept) {
     EXPECT_EQ(std::filesystem::symlink_status(cache).type(), std::filesystem::file_type::regular)
         << cache;
     EXPECT_EQ(read_file(cache), "1 1\n");
-    EXPECT_EQ(trend_cache_load(cache), (TrendHistory{{1, 1}}));
+    EXPECT_EQ(trend_cache_load(cache), (by_id({{1, 1}})));
   }
   EXPECT_EQ(read_file(victim), "precious\n");
   EXPECT_EQ(names_in(dir), 3u) << "a temporary file was left behind";
