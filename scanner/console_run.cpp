@@ -76,9 +76,13 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   const bool keeps_history = writes_cache && filters_given(o.leak);
   const TrendHistory cached =
       (o.trend && !previous) || keeps_history ? trend_cache_load(cache) : TrendHistory{};
-  if (trend) apply_trend(previous ? *previous : cached, rows, scan.uptime);
+  if (trend) {
+    const TrendHistory& history = previous ? *previous : cached;
+    apply_trend(history, rows, scan.uptime);
+    scan.since = seconds_since(history, scan.uptime);
+  }
 
-  rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort);
+  rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort, scan.since);
   if (o.leak.check) {
     if (!rows.empty() && !all_names) read_proc_comm(proc_root, rows[0]);
     return with_lines(r, check_result(scan, o.leak));

@@ -82,7 +82,8 @@ void threshold(const std::string& name, const std::string& value, double& field,
 }
 
 const std::pair<const char*, SortKey> kSortKeys[] = {
-    {"fds", SortKey::kFds}, {"percent", SortKey::kPercent}, {"pid", SortKey::kPid}, {"name", SortKey::kName}};
+    {"fds", SortKey::kFds},       {"percent", SortKey::kPercent}, {"pid", SortKey::kPid}, {"name", SortKey::kName},
+    {"growth", SortKey::kGrowth}, {"rate", SortKey::kRate},       {"eta", SortKey::kEta}};
 const std::pair<const char*, GroupKey> kGroupKeys[] = {
     {"user", GroupKey::kUser}, {"comm", GroupKey::kComm}, {"cgroup", GroupKey::kCgroup}};
 
@@ -98,7 +99,7 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
     o.comm_pattern = value;
     o.comm_given = true;
   } else if (name == "--sort") {
-    if (!named(value, kSortKeys, o.sort)) return fail(r, fmt("unknown sort key '%s' (want fds, percent, pid or name)", v));
+    if (!named(value, kSortKeys, o.sort)) return fail(r, fmt("unknown sort key '%s' (want fds, percent, pid, name, growth, rate or eta)", v));
   } else if (name == "--fds") {
     if (!parse_pid(v, o.fds_pid)) return fail(r, fmt("invalid --fds '%s' (want a process id)", v));
   } else if (name == "--watch") {
@@ -192,4 +193,6 @@ const char kLeakHelp[] =
     "  --watch SECONDS        repeat the report every SECONDS; --count K stops after K\n"
     "  --group-by KEY         one line per user, comm or cgroup\n"
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
-    "                         --warn P and --crit P per cent (default 80, 95)\n";
+    "                         --warn P and --crit P per cent (default 80, 95)\n"
+    "  --sort KEY             also growth, rate or eta, with --trend or --watch: most\n"
+    "                         growth, fastest growth or soonest at its limit first\n";

@@ -8,7 +8,7 @@
 
 #include "quorvel.h"
 
-enum class SortKey { kFds, kPercent, kPid, kName };
+enum class SortKey { kFds, kPercent, kPid, kName, kGrowth, kRate, kEta };
 enum class GroupKey { kNone, kUser, kComm, kCgroup };
 
 struct LeakOptions {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "rates.h"
 
 namespace {
 
@@ -47,14 +50,26 @@ int compare_headroom(const Proc& a, const Proc& b) {
   return left > right ? -1 : left < right ? 1 : 0;
 }
 
+// The one of a and b with a value first, then the smaller (`ascending`) or
+// larger value; 0 when neither has one or both are equal.
+template <class T>
+int compare_known(const std::optional<T>& a, const std::optional<T>& b, bool ascending) {
+  if (a.has_value() != b.has_value()) return a ? -1 : 1;
+  if (!a || *a == *b) return 0;
+  return (*a < *b) == ascending ? -1 : 1;
+}
+
 }  // namespace
 
-void rank_rows_by(std::vector<Proc>& rows, SortKey key) {
+void rank_rows_by(std::vector<Proc>& rows, SortKey key, double since) {
   if (key == SortKey::kFds) return rank_rows(rows);
-  sort_rows(rows, [key](const Proc& a, const Proc& b) {
+  sort_rows(rows, [key, since](const Proc& a, const Proc& b) {
     int c = 0;
     if (key == SortKey::kPercent) c = compare_headroom(a, b);
     if (key == SortKey::kName) c = std::strcmp(a.comm, b.comm);
+    if (key == SortKey::kGrowth) c = compare_known(growth_of(a), growth_of(b), false);
+    if (key == SortKey::kRate) c = compare_known(rate_of(a, since), rate_of(b, since), false);
+    if (key == SortKey::kEta) c = compare_known(eta_of(a, since), eta_of(b, since), true);
     return c != 0 ? c < 0 : a.pid < b.pid;
   });
 }

@@ -11,8 +11,10 @@ void rank_rows(std::vector<Proc>& rows);
 
 // The ranking a "--sort" key asks for; ties by process id. `percent` puts
 // the row nearest its soft limit first and rows without a limit last; it
-// and `name` need the rows' details read before.
-void rank_rows_by(std::vector<Proc>& rows, SortKey key);
+// and `name` need the rows' details read before. `growth`, `rate` and `eta`
+// (soonest first) need the previous counts, `since` seconds ago, and put
+// the rows without one last.
+void rank_rows_by(std::vector<Proc>& rows, SortKey key, double since = -1);
 
 // How many of `total` rows a report of `count` shows.
 int shown_rows(size_t total, int count);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fd_share.h"
+#include "rates.h"
 #include "utf8_text.h"
 
 namespace {
@@ -13,9 +14,16 @@ using Json = nlohmann::ordered_json;
 // A limit of 0 stands for none (unlimited or unreadable).
 Json limit_value(int limit) { return limit > 0 ? Json(limit) : Json(nullptr); }
 
-// Every field a report gives of one process. New fields go here, and the
-// names already here never change: scripts depend on them.
-void put_row_fields(const Proc& p, bool trend, Json& row) {
+template <class T>
+Json optional_value(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
+// Every field a report gives of one process; with the trend, how fast it
+// moved over the `since` seconds since the scan it compares with. New
+// fields go here, and the names already here never change: scripts depend
+// on them.
+void put_row_fields(const Proc& p, bool trend, double since, Json& row) {
   row["pid"] = p.pid;
   row["comm"] = utf8_text(p.comm);
   row["fds"] = p.fds;
@@ -24,7 +32,11 @@ void put_row_fields(const Proc& p, bool trend, Json& row) {
   const long percent = fd_percent(p);
   row["percent"] = percent >= 0 ? Json(percent) : Json(nullptr);
   row["warning"] = percent >= kWarnPercent;
-  if (trend) row["previous"] = p.prev >= 0 ? Json(p.prev) : Json(nullptr);
+  if (!trend) return;
+  row["previous"] = p.prev >= 0 ? Json(p.prev) : Json(nullptr);
+  row["growth"] = optional_value(growth_of(p));
+  row["rate_per_second"] = optional_value(rate_of(p, since));
+  row["eta_seconds"] = optional_value(eta_of(p, since));
 }
 
 // With "--types": kind to count, null when the descriptors were unreadable.
@@ -60,7 +72,7 @@ std::string render_json(const Scan& scan, int shown, bool trend) {
   Json rows = Json::array();
   for (int i = 0; i < shown; ++i) {
     Json row = Json::object();
-    put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
+    put_row_fields(scan.rows[static_cast<size_t>(i)], trend, scan.since, row);
     put_kinds(scan, i, row);
     rows.push_back(std::move(row));
   }
@@ -75,7 +87,7 @@ std::string render_ndjson(const Scan& scan, int shown, bool trend) {
   Json row;
   row["time"] = scan.time;
   for (int i = 0; i < shown; ++i) {
-    put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
+    put_row_fields(scan.rows[static_cast<size_t>(i)], trend, scan.since, row);
     put_kinds(scan, i, row);
     out += line(row);
   }

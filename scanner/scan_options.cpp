@@ -143,6 +143,10 @@ bool reports_fit(const ScanOptions& o, Result& r) {
                        o.leak.check ? "--check" : "--fds"));
   if (o.leak.group_by != GroupKey::kNone && (o.format == OutputFormat::kProm || !o.textfile.empty()))
     return fail(r, "quorvel: error: --group-by has no prom form");
+  // Growth is against a previous count: the cache's or the report before.
+  const SortKey s = o.leak.sort;
+  if ((s == SortKey::kGrowth || s == SortKey::kRate || s == SortKey::kEta) && !o.trend && !(o.leak.watch > 0))
+    return fail(r, "quorvel: error: --sort growth, rate and eta need --trend or --watch");
   return true;
 }
 

@@ -33,6 +33,8 @@ void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>&
   rows.resize(kept);
 }
 
-bool needs_all_limits(const LeakOptions& o) { return o.sort == SortKey::kPercent || o.check; }
+bool needs_all_limits(const LeakOptions& o) {
+  return o.sort == SortKey::kPercent || o.sort == SortKey::kEta || o.check;
+}
 
 bool needs_all_names(const LeakOptions& o) { return o.sort == SortKey::kName || o.group_by == GroupKey::kComm; }

@@ -48,7 +48,7 @@ _quorvel()
             COMPREPLY=($(compgen -W "table json ndjson prom" -- "$cur"))
             return ;;
         --sort)
-            COMPREPLY=($(compgen -W "fds percent pid name" -- "$cur"))
+            COMPREPLY=($(compgen -W "fds percent pid name growth rate eta" -- "$cur"))
             return ;;
         --group-by)
             COMPREPLY=($(compgen -W "user comm cgroup" -- "$cur"))

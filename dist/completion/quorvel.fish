@@ -36,7 +36,7 @@ complete -c quorvel -n $scan -l selftest -d 'Scan, rewrite the trend cache and s
 complete -c quorvel -n $scan -s p -x -a '(__fish_complete_list , __fish_complete_pids)' -d 'Only these processes'
 complete -c quorvel -n $scan -s u -x -a '(__fish_complete_list , __fish_complete_users)' -d 'Only the processes of these users'
 complete -c quorvel -n $scan -s c -x -d 'Only command names matching an extended regular expression'
-complete -c quorvel -n $scan -l sort -x -a 'fds percent pid name' -d 'Rank by'
+complete -c quorvel -n $scan -l sort -x -a 'fds percent pid name growth rate eta' -d 'Rank by'
 complete -c quorvel -n $scan -l types -d 'Break every row down by kind of descriptor'
 complete -c quorvel -n $scan -l fds -x -a '(__fish_complete_pids)' -d 'List the descriptors of one process'
 complete -c quorvel -n $scan -l watch -x -d 'Repeat the scan every SECONDS'

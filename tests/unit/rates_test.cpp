@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "proc_files.h"
+#include "rates.h"
 #include "quorvel.h"
 #include "report_text.h"
 #include "temp_dir.h"
@@ -110,6 +113,85 @@ TEST_F(TimedTable, ProcessesAreToldApartByStartTime) {
   seed("# scanned 2027-01-01T08:00:00Z uptime 99999.00\n21 10 5000\n");
   r = run({"--trend", "-n", "1"});
   EXPECT_EQ(r.out, std::string(kTableHeader) + "21     same                     12       1024  new\n");
+}
+
+// Sixty seconds after the cached scan: growth, rate and time to the limit
+// of every kind of row, and each order they give.
+class Rates : public TimedTable {
+ protected:
+  void SetUp() override {
+    TimedTable::SetUp();
+    build(1060, {{31, "leaky", 62, 100, 10},   // +40 in a minute: 38 left, 57 s
+                 {32, "steady", 10, 100, 11},  // no growth: no time
+                 {33, "shrinks", 5, 100, 12},
+                 {34, "nolimit", 20, 0, 13},  // grows without a limit: no time
+                 {35, "newbie", 3, 100, 14},  // not in the cache
+                 {36, "fast", 90, 100, 15},   // +60: 10 left, 10 s
+                 {37, "over", 120, 100, 16}}); // past its limit and still growing
+  }
+  // Every run with the trend replaces the cache: each starts from this one.
+  Result compare(std::vector<std::string> args) {
+    seed("# scanned 2027-01-02T08:00:00Z uptime 1000.00\n"
+         "31 22 10\n32 10 11\n33 8 12\n34 10 13\n36 30 15\n37 110 16\n");
+    args.push_back("--trend");
+    return run(args);
+  }
+  std::vector<int> order(const std::string& key) {
+    Result r = compare({"--sort", key, "--format", "json"});
+    EXPECT_EQ(r.code, 0) << (r.err.empty() ? r.out : r.err[0]);
+    std::vector<int> pids;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    for (const auto& row : doc["rows"]) pids.push_back(row["pid"].get<int>());
+    return pids;
+  }
+};
+
+TEST_F(Rates, GrowthRatePerSecondAndEtaInJson) {
+  Result r = compare({"--format", "json", "--sort", "pid"});
+  ASSERT_EQ(r.code, 0) << r.err.size();
+  using nlohmann::json;
+  const json rows = json::parse(r.out)["rows"];
+  ASSERT_EQ(rows.size(), 7u);
+  struct Want {
+    json growth, rate, eta;
+  } want[] = {
+      {40, 40.0 / 60, 57}, {0, 0.0, nullptr}, {-3, -3.0 / 60, nullptr}, {10, 10.0 / 60, nullptr},
+      {nullptr, nullptr, nullptr}, {60, 1.0, 10}, {10, 10.0 / 60, 0},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i]["growth"], want[i].growth) << rows[i];
+    EXPECT_EQ(rows[i]["eta_seconds"], want[i].eta) << rows[i];
+    if (want[i].rate.is_null())
+      EXPECT_TRUE(rows[i]["rate_per_second"].is_null()) << rows[i];
+    else
+      EXPECT_DOUBLE_EQ(rows[i]["rate_per_second"].get<double>(), want[i].rate.get<double>()) << rows[i];
+  }
+  // The table itself stays as it was.
+  r = compare({"-p", "31"});
+  EXPECT_EQ(r.out, std::string(kTableHeader) +
+                       "31     leaky                    62        100  \xE2\x96\xB2 +40 since last check\n");
+}
+
+// Most growth and fastest first, soonest at its limit first; rows without
+// a value last, ties by pid.
+TEST_F(Rates, SortByGrowthRateAndEta) {
+  EXPECT_EQ(order("growth"), (std::vector<int>{36, 31, 34, 37, 32, 33, 35}));
+  EXPECT_EQ(order("rate"), (std::vector<int>{36, 31, 34, 37, 32, 33, 35}));
+  EXPECT_EQ(order("eta"), (std::vector<int>{37, 36, 31, 32, 33, 34, 35}));
+}
+
+TEST(RateTexts, EtaAndRatePerMinute) {
+  const struct {
+    long long seconds;
+    const char* text;
+  } etas[] = {{0, "0s"}, {45, "45s"}, {60, "1m"}, {125, "2m5s"}, {1500, "25m"},
+              {3600, "1h"}, {11520, "3h12m"}, {86400, "1d"}, {190800, "2d5h"}};
+  for (const auto& e : etas) EXPECT_EQ(eta_text(e.seconds), e.text) << e.seconds;
+  EXPECT_EQ(eta_text(std::nullopt), "-");
+  EXPECT_EQ(rate_text(40.0 / 60), "+40/min");
+  EXPECT_EQ(rate_text(-2.5 / 60), "-2.5/min");
+  EXPECT_EQ(rate_text(0.0), "0/min");
+  EXPECT_EQ(rate_text(std::nullopt), "-");
 }
 
 }  // namespace

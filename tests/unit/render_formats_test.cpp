@@ -70,7 +70,8 @@ TEST(RenderFormats, JsonAndNdjson) {
             render_json(s, 2, false));
   EXPECT_EQ(R"({"schema":1,"time":"2024-01-31T08:05:09Z","processes":3,"unreadable":2,)"
             R"("files_allocated":2848,"files_max":9223372036854775807,"rows":[{)" +
-                pg + R"(,"previous":800},{)" + init + R"(,"previous":null}]})" + "\n",
+                pg + R"(,"previous":800,"growth":50,"rate_per_second":null,"eta_seconds":null},{)" + init +
+                R"(,"previous":null,"growth":null,"rate_per_second":null,"eta_seconds":null}]})" + "\n",
             render_json(s, 2, true));
   const std::string t = R"({"time":"2024-01-31T08:05:09Z",)";
   EXPECT_EQ(t + pg + "}\n" + t + init + "}\n", render_ndjson(s, 2, false));
