@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include "check_eta.h"
 #include "fd_share.h"
 #include "printable.h"
 
@@ -48,6 +49,11 @@ Result check_result(const Scan& scan, const LeakOptions& o) {
     if (of_system > status) status = of_system;
     text += fmt("; system at %lld of %lld file handles", scan.files_allocated, scan.files_max);
     perf += fmt(" files=%lld;;;0;%lld", scan.files_allocated, scan.files_max);
+  }
+  if (eta_check(o)) {
+    int worse = status;
+    add_eta_part(scan, o, worse, text, perf);
+    status = static_cast<Status>(worse);
   }
   return verdict(status, text + " | " + perf);
 }

@@ -6,6 +6,7 @@
 #include "csv_common.h"
 
 #include "check.h"
+#include "check_eta.h"
 #include "console_log.h"
 #include "fd_listing.h"
 #include "group.h"
@@ -47,7 +48,7 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   std::string error;
   // Whatever stores a history stores start times, which tell a process from
   // a later one with the same id.
-  const bool writes_cache = o.selftest || o.trend;
+  const bool writes_cache = o.selftest || o.trend || eta_check(o.leak);
   if (!scan_proc_table(proc_root, scan, error, writes_cache || o.leak.watch > 0)) {
     if (o.leak.check) return check_unknown(fmt("%s: %s", proc_root, error.c_str()));
     r.err.push_back(fmt("quorvel: %s: %s", proc_root, error.c_str()));
@@ -73,10 +74,11 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   // one of the two needs it (in a watch the report before gives the trend).
   const std::string cache = trend_cache_path();
   const bool trend = o.trend || previous;
+  const bool compares = trend || eta_check(o.leak);
   const bool keeps_history = writes_cache && filters_given(o.leak);
   const TrendHistory cached =
-      (o.trend && !previous) || keeps_history ? trend_cache_load(cache) : TrendHistory{};
-  if (trend) {
+      (compares && !previous) || keeps_history ? trend_cache_load(cache) : TrendHistory{};
+  if (compares) {
     const TrendHistory& history = previous ? *previous : cached;
     apply_trend(history, rows, scan.uptime);
     scan.since = seconds_since(history, scan.uptime);
@@ -84,8 +86,16 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
 
   rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort, scan.since);
   if (o.leak.check) {
-    if (!rows.empty() && !all_names) read_proc_comm(proc_root, rows[0]);
-    return with_lines(r, check_result(scan, o.leak));
+    const int soonest = eta_check(o.leak) ? soonest_row(rows, scan.since) : -1;
+    if (!all_names) {
+      if (!rows.empty()) read_proc_comm(proc_root, rows[0]);
+      if (soonest > 0) read_proc_comm(proc_root, rows[static_cast<size_t>(soonest)]);
+    }
+    r = with_lines(r, check_result(scan, o.leak));
+    // The next check's rate is over the time since this one.
+    if (writes_cache)
+      trend_cache_write(cache, rows, keeps_history ? cached : TrendHistory{}, scan.time, scan.uptime);
+    return r;
   }
   if (o.leak.group_by != GroupKey::kNone) return with_lines(r, group_result(o, proc_root, scan));
   const int shown = shown_rows(rows.size(), o.count);

@@ -1,6 +1,8 @@
 #include "leak_options.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "comm_pattern.h"
@@ -19,7 +21,8 @@ bool fail(Result& r, const std::string& line) {
 
 // The long options with a value, which take it as "--x=V" or "--x V"; the
 // short ones take only the next argument.
-const char* const kValued[] = {"--sort", "--fds", "--watch", "--count", "--group-by", "--warn", "--crit"};
+const char* const kValued[] = {"--sort",  "--fds",  "--watch",    "--count",   "--group-by",
+                               "--warn",  "--crit", "--eta-warn", "--eta-crit"};
 const char* const kShort[] = {"-p", "-u", "-c"};
 
 // The option's name as written before any "=".
@@ -81,6 +84,27 @@ void threshold(const std::string& name, const std::string& value, double& field,
     o.threshold_error = fmt("invalid %s '%s' (want a per cent from 0 to 100)", name.c_str(), value.c_str());
 }
 
+// "30m", "2h", "1d", "45s" or plain seconds, for "--eta-warn" and
+// "--eta-crit". A bad one, like a bad per cent, is the check's own verdict.
+void duration(const std::string& name, const std::string& value, double& field, LeakOptions& o) {
+  static const std::pair<char, double> kUnits[] = {{'s', 1}, {'m', 60}, {'h', 3600}, {'d', 86400}};
+  const auto* unit = std::find_if(std::begin(kUnits), std::end(kUnits), [&](const std::pair<char, double>& u) {
+    return !value.empty() && value.back() == u.first;
+  });
+  const bool has_unit = unit != std::end(kUnits);
+  const std::string number = has_unit ? value.substr(0, value.size() - 1) : value;
+  const double scale = has_unit ? unit->second : 1;
+  double v = 0;
+  if (decimal(number, v) && v > 0 && v * scale <= 1e9) {
+    field = v * scale;
+    return;
+  }
+  field = 0;  // given, though unusable
+  if (o.threshold_error.empty())
+    o.threshold_error = fmt("invalid %s '%s' (want a duration such as 45s, 30m, 2h or 1d)", name.c_str(),
+                            value.c_str());
+}
+
 const std::pair<const char*, SortKey> kSortKeys[] = {
     {"fds", SortKey::kFds},       {"percent", SortKey::kPercent}, {"pid", SortKey::kPid}, {"name", SortKey::kName},
     {"growth", SortKey::kGrowth}, {"rate", SortKey::kRate},       {"eta", SortKey::kEta}};
@@ -110,6 +134,8 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
       return fail(r, fmt("invalid --count '%s' (want a whole number > 0)", v));
   } else if (name == "--group-by") {
     if (!named(value, kGroupKeys, o.group_by)) return fail(r, fmt("unknown group key '%s' (want user, comm or cgroup)", v));
+  } else if (name == "--eta-warn" || name == "--eta-crit") {
+    duration(name, value, name == "--eta-warn" ? o.eta_warn : o.eta_crit, o);
   } else {
     threshold(name, value, name == "--warn" ? o.warn : o.crit, o);
     o.thresholds_given = true;
@@ -169,8 +195,13 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
     return false;
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
   if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
+  if (!o.check && (o.eta_warn >= 0 || o.eta_crit >= 0)) return fail(r, "--eta-warn and --eta-crit need --check");
   if (o.check && o.threshold_error.empty() && o.warn > o.crit)
     o.threshold_error = fmt("--warn %g is above --crit %g", o.warn, o.crit);
+  // The sooner the limit, the worse: a critical time beyond the warning one
+  // would never let the warning be seen.
+  if (o.check && o.threshold_error.empty() && o.eta_warn >= 0 && o.eta_crit > o.eta_warn)
+    o.threshold_error = fmt("--eta-crit of %gs is beyond --eta-warn of %gs", o.eta_crit, o.eta_warn);
   if (const char* part = refused_part(o))
     return fail(r, fmt("%s is not available in this build: the platform does not show it", part));
   for (const std::string& user : o.users) {
@@ -195,4 +226,7 @@ const char kLeakHelp[] =
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
     "                         --warn P and --crit P per cent (default 80, 95)\n"
     "  --sort KEY             also growth, rate or eta, with --trend or --watch: most\n"
-    "                         growth, fastest growth or soonest at its limit first\n";
+    "                         growth, fastest growth or soonest at its limit first\n"
+    "  --eta-warn DURATION    with --check: warn when a process, at its rate since the\n"
+    "                         last check, reaches its limit within DURATION (30m, 2h, 1d);\n"
+    "                         --eta-crit DURATION the same for critical\n";

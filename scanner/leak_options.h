@@ -27,7 +27,16 @@ struct LeakOptions {
   double warn = 80, crit = 95;  // per cent of a soft limit
   bool thresholds_given = false;  // "--warn" or "--crit" was on the command line
   std::string threshold_error;  // why "--warn"/"--crit" cannot be used; empty: fine
+  // "--eta-warn"/"--eta-crit": seconds to the soft limit, at the rate since
+  // the previous check, that warn or are critical; -1 not given.
+  double eta_warn = -1, eta_crit = -1;
 };
+
+// The check judges growth, and so keeps its history in the trend cache
+// (not when its arguments leave it nothing to judge: that touches no file).
+inline bool eta_check(const LeakOptions& o) {
+  return o.check && (o.eta_warn >= 0 || o.eta_crit >= 0) && o.threshold_error.empty();
+}
 
 // True when `arg` names one of the options above.
 bool is_leak_option(const std::string& arg);

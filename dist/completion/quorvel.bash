@@ -67,7 +67,7 @@ _quorvel()
         -u)
             _quorvel_list "$cur" "$(compgen -u)"
             return ;;
-        -n | --top | -c | --watch | --count | --warn | --crit | --geometry | --interval)
+        -n | --top | -c | --watch | --count | --warn | --crit | --eta-warn | --eta-crit | --geometry | --interval)
             return ;;
     esac
 
@@ -75,6 +75,7 @@ _quorvel()
     # window; "mock" and "selftest" take nothing.
     local i scan="-n --top --trend --selftest -p -u -c --sort --types --fds
         --watch --count --group-by --format --textfile --check --warn --crit
+        --eta-warn --eta-crit
         -h --help --version --verbose --quiet --logging --interval"
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == --logic ]] || continue

@@ -22,7 +22,10 @@ inline const std::string kLeakHelp =
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
     "                         --warn P and --crit P per cent (default 80, 95)\n"
     "  --sort KEY             also growth, rate or eta, with --trend or --watch: most\n"
-    "                         growth, fastest growth or soonest at its limit first\n";
+    "                         growth, fastest growth or soonest at its limit first\n"
+    "  --eta-warn DURATION    with --check: warn when a process, at its rate since the\n"
+    "                         last check, reaches its limit within DURATION (30m, 2h, 1d);\n"
+    "                         --eta-crit DURATION the same for critical\n";
 
 // "--help" of the common option parser.
 inline const std::string kUsage =

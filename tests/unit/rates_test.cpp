@@ -180,6 +180,53 @@ TEST_F(Rates, SortByGrowthRateAndEta) {
   EXPECT_EQ(order("eta"), (std::vector<int>{37, 36, 31, 32, 33, 34, 35}));
 }
 
+// The check at its rate since the previous check: each status and exit
+// code, the process named, and "eta=" among the performance data. The made
+// up table has no file-nr, so no system part follows.
+TEST_F(TimedTable, CheckPagesBeforeTheLimit) {
+  build(1060, {{41, "java", 62, 100, 7}, {42, "calm", 10, 100, 8}});
+  const std::string history = "# scanned 2027-01-02T08:00:00Z uptime 1000.00\n41 22 7\n42 10 8\n";
+  const std::string java = "java (pid 41) at 62% of its descriptor limit (62 of 100)";
+  const std::string grows = "java (pid 41) at 62%, +40/min, limit in 57s";
+  const std::string perf = " | max_percent=62%;80;95;0;100 fds=62;;;0;100 eta=";
+  const struct {
+    std::string cache;
+    std::vector<std::string> args;
+    std::string out;
+    int code;
+  } cases[] = {
+      {history, {"--eta-warn", "2m"}, "WARNING - " + grows + "; " + java + perf + "57s;@0:120;;0", 1},
+      {history, {"--eta-warn", "2m", "--eta-crit=1m"}, "CRITICAL - " + grows + "; " + java + perf + "57s;@0:120;@0:60;0", 2},
+      {history, {"--eta-crit", "57s"}, "CRITICAL - " + grows + "; " + java + perf + "57s;;@0:57;0", 2},
+      {history, {"--eta-warn", "30"}, "OK - " + java + "; " + grows + perf + "57s;@0:30;;0", 0},
+      // The per cent still decides where it is worse, and leads then.
+      {history, {"--eta-warn", "2m", "--warn", "50", "--crit", "60"},
+       "CRITICAL - " + java + "; " + grows + " | max_percent=62%;50;60;0;100 fds=62;;;0;100 eta=57s;@0:120;;0", 2},
+      {"", {"--eta-warn", "1d"}, "OK - " + java + "; no growth history yet" + perf + "U;@0:86400;;0", 0},
+      // A reused id is a new process: no history either.
+      {"# scanned 2027-01-02T08:00:00Z uptime 1000.00\n41 22 6\n", {"--eta-warn", "1d"},
+       "OK - " + java + "; no growth history yet" + perf + "U;@0:86400;;0", 0},
+      {"# scanned 2027-01-02T08:00:00Z uptime 1000.00\n41 62 7\n", {"--eta-warn", "1d"},
+       "OK - " + java + "; no selected process grows toward its limit" + perf + "U;@0:86400;;0", 0},
+      {history, {"--eta-warn", "30m", "--eta-crit", "2h"}, "UNKNOWN - --eta-crit of 7200s is beyond --eta-warn of 1800s", 3},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(home / ".cache");
+    if (!c.cache.empty()) seed(c.cache);
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.out, "QUORVEL " + c.out + "\n") << c.args[1];
+    EXPECT_EQ(r.code, c.code) << c.args[1];
+  }
+  // Each check leaves its counts for the next one's rate.
+  seed(history);
+  run({"--check", "--eta-warn", "1h"});
+  const std::optional<std::string> after = read_file(cache_path());
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->substr(after->find('\n') + 1), "41 62 7\n42 10 8\n");
+}
+
 TEST(RateTexts, EtaAndRatePerMinute) {
   const struct {
     long long seconds;
