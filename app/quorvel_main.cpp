@@ -25,7 +25,7 @@ const PvApp kQuorvel = {
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
      "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--eta-warn", "--eta-warn=",
-     "--eta-crit", "--eta-crit="},
+     "--eta-crit", "--eta-crit=", "--diff", "--diff="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };

@@ -8,6 +8,7 @@
 #include "check.h"
 #include "check_eta.h"
 #include "console_log.h"
+#include "fd_diff.h"
 #include "fd_listing.h"
 #include "group.h"
 #include "proc_table.h"
@@ -141,6 +142,14 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
   PvCsvLogger log;  // its shutdown row is written when the run ends
   if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
+  if (o.leak.fds_pid && o.leak.diff) {
+    FdSnapshot previous;
+    if (!(o.leak.watch > 0)) return with_lines(r, fd_diff_result(proc_root, o.leak.fds_pid, o.format, nullptr));
+    print_result(r);
+    return run_watch(o.leak, [&](const TrendHistory*, TrendHistory&) {
+      return fd_diff_result(proc_root, o.leak.fds_pid, o.format, &previous);
+    }, true);
+  }
   if (o.leak.fds_pid) return with_lines(r, fd_listing_result(proc_root, o.leak.fds_pid));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report

@@ -161,7 +161,7 @@ const char* refused_part(const LeakOptions& o) {
 }  // namespace
 
 bool is_leak_option(const std::string& arg) {
-  if (arg == "--types" || arg == "--check") return true;
+  if (arg == "--types" || arg == "--check" || arg == "--diff") return true;
   for (const char* s : kShort)
     if (arg == s) return true;
   for (const char* name : kValued)
@@ -179,6 +179,10 @@ bool parse_leak_option(const std::vector<std::string>& args, size_t& i, LeakOpti
     o.check = true;
     return true;
   }
+  if (a == "--diff") {
+    o.diff = true;
+    return true;
+  }
   // A short option is recognised only alone, so its value is the next word.
   const std::string name = name_of(a);
   std::string value;
@@ -188,12 +192,14 @@ bool parse_leak_option(const std::vector<std::string>& args, size_t& i, LeakOpti
 
 bool finish_leak_options(LeakOptions& o, Result& r) {
   const bool grouped = o.group_by != GroupKey::kNone;
-  if (conflict(r, o.fds_pid != 0, "--fds", o.check || o.watch > 0 || grouped || o.types,
+  // A watch of differences shows each against the one before.
+  if (conflict(r, o.fds_pid != 0, "--fds", o.check || (o.watch > 0 && !o.diff) || grouped || o.types,
                "--check, --watch, --group-by or --types") ||
       conflict(r, o.check, "--check", o.watch > 0 || grouped || o.types, "--watch, --group-by or --types") ||
       conflict(r, grouped, "--group-by", o.types, "--types"))
     return false;
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
+  if (o.diff && !o.fds_pid) return fail(r, "--diff needs --fds");
   if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
   if (!o.check && (o.eta_warn >= 0 || o.eta_crit >= 0)) return fail(r, "--eta-warn and --eta-crit need --check");
   if (o.check && o.threshold_error.empty() && o.warn > o.crit)
@@ -229,4 +235,6 @@ const char kLeakHelp[] =
     "                         growth, fastest growth or soonest at its limit first\n"
     "  --eta-warn DURATION    with --check: warn when a process, at its rate since the\n"
     "                         last check, reaches its limit within DURATION (30m, 2h, 1d);\n"
-    "                         --eta-crit DURATION the same for critical\n";
+    "                         --eta-crit DURATION the same for critical\n"
+    "  --diff                 with --fds: the descriptors opened (+) and closed (-) since\n"
+    "                         the last --fds --diff of that process\n";

@@ -20,6 +20,7 @@ struct LeakOptions {
   SortKey sort = SortKey::kFds;
   bool types = false;  // a kinds line under each shown row
   int fds_pid = 0;  // "--fds PID": list that process's descriptors instead; 0: no
+  bool diff = false;  // "--diff": with "--fds", what was opened and closed since the last look
   double watch = 0;  // seconds between reports; 0: one report
   long reports = 0;  // "--count": stop after this many reports; 0: until interrupted
   GroupKey group_by = GroupKey::kNone;

@@ -138,7 +138,10 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
 // have no prom form.
 bool reports_fit(const ScanOptions& o, Result& r) {
   const bool formatted = o.format_given || !o.textfile.empty();
-  if (formatted && (o.leak.fds_pid || o.leak.check))
+  // The differences are a document of their own, in JSON too.
+  if (o.leak.diff && (o.format == OutputFormat::kProm || !o.textfile.empty()))
+    return fail(r, "quorvel: error: --fds --diff has no prom form");
+  if (formatted && ((o.leak.fds_pid && !o.leak.diff) || o.leak.check))
     return fail(r, fmt("quorvel: error: %s cannot go with --format or --textfile",
                        o.leak.check ? "--check" : "--fds"));
   if (o.leak.group_by != GroupKey::kNone && (o.format == OutputFormat::kProm || !o.textfile.empty()))

@@ -8,8 +8,8 @@ long lines_of(const std::string& text) { return static_cast<long>(std::count(tex
 
 }  // namespace
 
-Result run_watch(const LeakOptions& o, const WatchReport& report) {
-  const bool redraw = watch_on_terminal();
+Result run_watch(const LeakOptions& o, const WatchReport& report, bool keep) {
+  const bool redraw = !keep && watch_on_terminal();
   watch_begin();
   TrendHistory previous;
   long shown_lines = 0;

@@ -14,9 +14,11 @@
 using WatchReport = std::function<Result(const TrendHistory* previous, TrendHistory& next)>;
 
 // Prints the reports as they come (through print_result); on a terminal
-// each replaces the one before on the screen. The Result left to print: the
-// failed report that ended the watch, or nothing with exit code 0.
-Result run_watch(const LeakOptions& o, const WatchReport& report);
+// each replaces the one before on the screen, unless they are not to be
+// erased (`keep`: each adds to what the ones before said). The Result left
+// to print: the failed report that ended the watch, or nothing with exit
+// code 0.
+Result run_watch(const LeakOptions& o, const WatchReport& report, bool keep = false);
 
 // The platform's side (watch_wait_posix.cpp, watch_wait_win32.cpp): the
 // stop request is held from begin to end, so it never cuts a report.

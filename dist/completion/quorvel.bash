@@ -75,7 +75,7 @@ _quorvel()
     # window; "mock" and "selftest" take nothing.
     local i scan="-n --top --trend --selftest -p -u -c --sort --types --fds
         --watch --count --group-by --format --textfile --check --warn --crit
-        --eta-warn --eta-crit
+        --eta-warn --eta-crit --diff
         -h --help --version --verbose --quiet --logging --interval"
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == --logic ]] || continue

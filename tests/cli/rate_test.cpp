@@ -2,16 +2,122 @@
 // refuses, and what a real holder's descriptors did between two looks.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "harness.h"
+#include "wait_until.h"
 
 namespace cli {
 namespace {
 
 using V = std::vector<std::string>;
+using std::chrono::milliseconds;
+
+const char kDiffHeader[] = "  FD     KIND     TARGET\n";
+
+std::string line(char sign, int fd, const char* kind, const char* target) {
+  return strf("%c %-6d %-8s %s\n", sign, fd, kind, target);
+}
+
+// The four "/dev/null" of a churning decoy, all new.
+std::string all_opened() {
+  std::string out = kDiffHeader;
+  for (int fd = 0; fd < 4; ++fd) out += line('+', fd, "device", "/dev/null");
+  return out;
+}
+
+// What one churn does: a "/dev/null" more at 4, the last closed, 0 reused.
+const std::string kChurned = std::string(kDiffHeader) + line('-', 0, "device", "/dev/null") +
+                             line('+', 0, "device", "/dev/zero") + line('-', 3, "device", "/dev/null") +
+                             line('+', 4, "device", "/dev/null");
+
+DecoyConfig churning() {
+  DecoyConfig c{"qv-churn", 4, -1};
+  c.grow_by = 1;
+  c.churn = true;
+  return c;
+}
+
+void churn_once(const Decoy& d) {
+  d.grow();
+  const std::string zero = "/proc/" + std::to_string(d.pid()) + "/fd/0";
+  ASSERT_TRUE(wait_until([&] { return std::filesystem::read_symlink(zero) == "/dev/zero"; }, milliseconds(10000)));
+}
+
+std::string no_snapshot(const Decoy& d) {
+  return strf("quorvel: no earlier snapshot of process %d: every descriptor is listed as opened\n", d.pid());
+}
+
+// Two looks at a real holder with a close, an open and a number reused for
+// another target between them; a third sees nothing new, and says so in JSON.
+TEST(FdDiff, OpenedAndClosedSinceTheLastLook) {
+  if (under_runner()) GTEST_SKIP() << "--fds is refused under Wine (RateErrors)";
+  Decoy d(churning());
+  Sandbox sb;
+  const V args = {"--fds", std::to_string(d.pid()), "--diff"};
+  Outcome o = sb.run(args);
+  EXPECT_EQ(0, o.code);
+  EXPECT_EQ(all_opened(), o.out);
+  EXPECT_EQ(no_snapshot(d), o.err);
+  ASSERT_NO_FATAL_FAILURE(churn_once(d));
+  o = sb.run(args);
+  EXPECT_EQ(kChurned, o.out);
+  EXPECT_EQ("", o.err);
+  o = sb.run({"--fds", std::to_string(d.pid()), "--diff", "--format", "json"});
+  EXPECT_EQ(0, o.code);
+  const nlohmann::json doc = nlohmann::json::parse(o.out);
+  EXPECT_EQ(doc["pid"], d.pid());
+  EXPECT_EQ(doc["earlier_snapshot"], true);
+  EXPECT_EQ(doc["opened"], nlohmann::json::array());
+  EXPECT_EQ(doc["closed"], nlohmann::json::array());
+
+  // Another holder has its own snapshot: everything is new to it.
+  Decoy other(churning());
+  o = sb.run({"--fds", std::to_string(other.pid()), "--diff", "--format=ndjson"});
+  const nlohmann::json first = nlohmann::json::parse(o.out);
+  EXPECT_EQ(first["earlier_snapshot"], false);
+  EXPECT_EQ(first["opened"].size(), 4u);
+  EXPECT_EQ(first["opened"][0], (nlohmann::json{{"fd", 0}, {"kind", "device"}, {"target", "/dev/null"}}));
+}
+
+// In a watch each report is against the one before.
+TEST(FdDiff, WatchReportsEachAgainstTheOneBefore) {
+  if (under_runner()) GTEST_SKIP() << "--fds is refused under Wine (RateErrors)";
+  Decoy d(churning());
+  Sandbox sb;
+  auto run = sb.start({"--fds", std::to_string(d.pid()), "--diff", "--watch", "1", "--count", "2"});
+  ASSERT_TRUE(run->collect_until([&] { return run->outcome().out == all_opened(); }, milliseconds(30000)));
+  ASSERT_NO_FATAL_FAILURE(churn_once(d));
+  const Outcome o = run->finish(milliseconds(30000));
+  EXPECT_EQ(0, o.code);
+  EXPECT_EQ(all_opened() + kChurned, o.out);
+}
+
+// The snapshot follows the cache's rules: a link planted in its place is
+// not read through, and is replaced by a file of our own.
+TEST(FdDiff, PlantedLinkIsNoSnapshotAndIsReplaced) {
+  if (under_runner()) GTEST_SKIP() << "--fds is refused under Wine (RateErrors)";
+  Decoy d(churning());
+  Sandbox sb;
+  const std::string dir = sb.home() + "/.cache/plendor";
+  std::filesystem::create_directories(dir);
+  const std::string victim = sb.home() + "/victim";
+  write_file(victim, strf("# pid %d start 0\n", d.pid()));
+  const std::string snapshot = dir + "/quorvel-fds." + std::to_string(d.pid());
+  std::filesystem::create_symlink(victim, snapshot);
+  const Outcome o = sb.run({"--fds", std::to_string(d.pid()), "--diff"});
+  EXPECT_EQ(all_opened(), o.out);
+  EXPECT_EQ(no_snapshot(d), o.err);
+  EXPECT_EQ(std::filesystem::symlink_status(snapshot).type(), std::filesystem::file_type::regular);
+  EXPECT_EQ(strf("# pid %d start 0\n", d.pid()), read_file(victim));
+}
 
 // Every refusal of these options: one line on standard error (or the
 // check's UNKNOWN line on standard output), nothing else, and its code.
@@ -20,6 +126,7 @@ TEST(RateErrors, OneLineAndTheExitCode) {
     V args;
     std::string out, err;
     int code;
+    bool native_only = false;  // where --fds is refused, that refusal comes first
   } cases[] = {
       {{"--sort", "growth"}, "", "quorvel: error: --sort growth, rate and eta need --trend or --watch\n", 2},
       {{"--sort=eta", "-n", "1"}, "", "quorvel: error: --sort growth, rate and eta need --trend or --watch\n", 2},
@@ -32,14 +139,24 @@ TEST(RateErrors, OneLineAndTheExitCode) {
        "QUORVEL UNKNOWN - invalid --eta-warn '-5m' (want a duration such as 45s, 30m, 2h or 1d)\n", "", 3},
       {{"--check", "--eta-warn", "1h", "--eta-crit", "1d"},
        "QUORVEL UNKNOWN - --eta-crit of 86400s is beyond --eta-warn of 3600s\n", "", 3},
+      {{"--diff"}, "", "quorvel: error: --diff needs --fds\n", 2},
+      {{"--fds", "1", "--diff", "--format", "prom"}, "", "quorvel: error: --fds --diff has no prom form\n", 2, true},
+      {{"--fds", "1", "--diff", "--textfile", "x.prom"}, "", "quorvel: error: --fds --diff has no prom form\n", 2, true},
+      {{"--fds", "1", "--watch", "1"}, "",
+       "quorvel: error: --fds cannot go with --check, --watch, --group-by or --types\n", 2},
   };
   for (const auto& c : cases) {
+    if (c.native_only && under_runner()) continue;
     const Outcome o = Sandbox().run(c.args);
     const std::string what = ::testing::PrintToString(c.args);
     EXPECT_EQ(c.code, o.code) << what;
     EXPECT_EQ(c.out, o.out) << what;
     EXPECT_EQ(c.err, o.err) << what;
   }
+  if (!under_runner()) return;
+  const Outcome o = Sandbox().run({"--fds", "1", "--diff"});
+  EXPECT_EQ(2, o.code);
+  EXPECT_EQ("quorvel: error: --fds is not available in this build: the platform does not show it\n", o.err);
 }
 
 }  // namespace

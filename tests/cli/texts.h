@@ -25,7 +25,9 @@ inline const std::string kLeakHelp =
     "                         growth, fastest growth or soonest at its limit first\n"
     "  --eta-warn DURATION    with --check: warn when a process, at its rate since the\n"
     "                         last check, reaches its limit within DURATION (30m, 2h, 1d);\n"
-    "                         --eta-crit DURATION the same for critical\n";
+    "                         --eta-crit DURATION the same for critical\n"
+    "  --diff                 with --fds: the descriptors opened (+) and closed (-) since\n"
+    "                         the last --fds --diff of that process\n";
 
 // "--help" of the common option parser.
 inline const std::string kUsage =

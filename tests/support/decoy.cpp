@@ -90,7 +90,7 @@ Decoy::Decoy(const DecoyConfig& config) {
       if (open("/dev/null", O_RDONLY) < 0) _exit(1);
     for (FdKind kind : config.kinds)
       if (open_kind(kind) < 0) _exit(1);
-    if (config.grow_by > 0) signal(SIGUSR1, on_grow);
+    if (config.grow_by > 0 || config.churn) signal(SIGUSR1, on_grow);
     if (config.hard_limit >= 0) rl.rlim_max = static_cast<rlim_t>(config.hard_limit);
     rl.rlim_cur = config.soft_limit >= 0 ? static_cast<rlim_t>(config.soft_limit) : inherited;
     if (setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(1);
@@ -114,6 +114,12 @@ Decoy::Decoy(const DecoyConfig& config) {
       if (!g_grow) continue;
       g_grow = 0;
       for (int k = 0; k < config.grow_by; ++k) open("/dev/null", O_RDONLY);
+      if (config.churn && config.fds > 1) {
+        close(config.fds - 1);
+        const int zero = open("/dev/zero", O_RDONLY);
+        dup2(zero, 0);
+        close(zero);
+      }
     }
     _exit(0);
   }

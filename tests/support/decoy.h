@@ -19,6 +19,9 @@ struct DecoyConfig {
   std::vector<FdKind> kinds = {};  // one descriptor more of each, after the others
   int uid = -1;  // the user it runs as once its descriptors are open; -1: ours
   int grow_by = 0;  // opens this many "/dev/null" more on each SIGUSR1
+  // On each SIGUSR1 also closes its last "/dev/null" and puts "/dev/zero"
+  // in place of descriptor 0: a close, and a number reused for another target.
+  bool churn = false;
 };
 
 // The soft limit a decoy of `config` runs with: its own, or the one it

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fd_diff.h"
 #include "proc_files.h"
 #include "rates.h"
 #include "quorvel.h"
@@ -225,6 +226,23 @@ TEST_F(TimedTable, CheckPagesBeforeTheLimit) {
   const std::optional<std::string> after = read_file(cache_path());
   ASSERT_TRUE(after);
   EXPECT_EQ(after->substr(after->find('\n') + 1), "41 62 7\n42 10 8\n");
+}
+
+// A target may hold any byte but NUL: line feeds and backslashes in the
+// snapshot's text are escaped, and read back as they were.
+TEST(FdSnapshotText, TargetsOfAnyBytesReadBack) {
+  FdSnapshot s;
+  s.pid = 812;
+  s.start = 4321;
+  s.targets = {{0, "/dev/null"}, {3, "/tmp/a\nb\\n c"}, {7, ""}, {9, "\\"}};
+  const std::string text = format_fd_snapshot(s);
+  EXPECT_EQ(text, "# pid 812 start 4321\n0 /dev/null\n3 /tmp/a\\nb\\\\n c\n7 \n9 \\\\\n");
+  FdSnapshot back;
+  ASSERT_TRUE(parse_fd_snapshot(text, back));
+  EXPECT_EQ(back.pid, 812);
+  EXPECT_EQ(back.start, 4321);
+  EXPECT_EQ(back.targets, s.targets);
+  EXPECT_FALSE(parse_fd_snapshot("3 /dev/null\n", back));
 }
 
 TEST(RateTexts, EtaAndRatePerMinute) {

@@ -1,0 +1,160 @@
+#include "fd_diff.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "atomic_file.h"
+#include "csv_common.h"
+#include "fd_kinds.h"
+#include "owners.h"
+#include "printable.h"
+#include "proc_table.h"
+#include "trend_cache.h"
+#include "trend_cache_file.h"
+#include "utf8_text.h"
+
+std::string fd_snapshot_path(int pid) {
+  const std::string cache = trend_cache_path();
+  const size_t slash = cache.find_last_of("/\\");
+  return cache.substr(0, slash == std::string::npos ? 0 : slash + 1) + fmt("quorvel-fds.%d", pid);
+}
+
+std::string format_fd_snapshot(const FdSnapshot& s) {
+  std::string text = fmt("# pid %d start %lld\n", s.pid, s.start);
+  for (const auto& [fd, target] : s.targets) {
+    text += fmt("%d ", fd);
+    for (char c : target) text += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
+    text += '\n';
+  }
+  return text;
+}
+
+bool parse_fd_snapshot(const std::string& text, FdSnapshot& s) {
+  size_t end = text.find('\n');
+  if (end == std::string::npos || std::sscanf(text.c_str(), "# pid %d start %lld", &s.pid, &s.start) != 2)
+    return false;
+  s.targets.clear();
+  for (size_t start = end + 1; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const size_t space = text.find(' ', start);
+    int fd;
+    if (space >= end || std::sscanf(text.c_str() + start, "%d", &fd) != 1) continue;
+    std::string target;
+    for (size_t i = space + 1; i < end; ++i) {
+      if (text[i] == '\\' && i + 1 < end) {
+        ++i;
+        target += text[i] == 'n' ? '\n' : text[i];
+      } else {
+        target += text[i];
+      }
+    }
+    s.targets[fd] = target;
+  }
+  return true;
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Change {
+  char sign;  // '+' opened, '-' closed
+  int fd;
+  std::string target;
+};
+
+// In descriptor order; a reused number's close before its open.
+std::vector<Change> changes(const FdSnapshot* before, const FdSnapshot& now) {
+  static const std::map<int, std::string> kNone;
+  const std::map<int, std::string>& old = before ? before->targets : kNone;
+  std::vector<Change> out;
+  auto o = old.begin();
+  auto n = now.targets.begin();
+  while (o != old.end() || n != now.targets.end()) {
+    if (n == now.targets.end() || (o != old.end() && o->first < n->first)) {
+      out.push_back({'-', o->first, o->second});
+      ++o;
+    } else if (o == old.end() || n->first < o->first) {
+      out.push_back({'+', n->first, n->second});
+      ++n;
+    } else {
+      if (o->second != n->second) {
+        out.push_back({'-', o->first, o->second});
+        out.push_back({'+', n->first, n->second});
+      }
+      ++o;
+      ++n;
+    }
+  }
+  return out;
+}
+
+Json change_object(const Change& c) {
+  Json j;
+  j["fd"] = c.fd;
+  j["kind"] = fd_kind(c.target);
+  j["target"] = utf8_text(c.target);
+  return j;
+}
+
+}  // namespace
+
+std::string render_fd_diff(const FdSnapshot* before, const FdSnapshot& now, OutputFormat format,
+                           const std::string& time) {
+  const std::vector<Change> list = changes(before, now);
+  if (format == OutputFormat::kTable) {
+    std::string out = "  FD     KIND     TARGET\n";
+    for (const Change& c : list)
+      out += fmt("%c %-6d %-8s %s\n", c.sign, c.fd, fd_kind(c.target), printable(c.target).c_str());
+    return out;
+  }
+  Json doc;
+  doc["schema"] = 1;
+  doc["time"] = time;
+  doc["pid"] = now.pid;
+  doc["earlier_snapshot"] = before != nullptr;
+  Json opened = Json::array(), closed = Json::array();
+  for (const Change& c : list) (c.sign == '+' ? opened : closed).push_back(change_object(c));
+  doc["opened"] = std::move(opened);
+  doc["closed"] = std::move(closed);
+  return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+Result fd_diff_result(const char* root, int pid, OutputFormat format, FdSnapshot* previous) {
+  Result r;
+  FdSnapshot now;
+  now.pid = pid;
+  now.start = read_proc_start(root, pid);
+  std::vector<FdEntry> entries;
+  std::string error;
+  if (!list_fds(root, pid, entries, error)) {
+    r.err.push_back(fmt("quorvel: error: cannot read the descriptors of process %d: %s", pid, error.c_str()));
+    r.code = 1;
+    return r;
+  }
+  for (const FdEntry& e : entries) now.targets[e.fd] = e.target;
+
+  const std::string path = fd_snapshot_path(pid);
+  FdSnapshot stored;
+  const FdSnapshot* before = nullptr;
+  if (previous && previous->pid == pid) {
+    before = previous;
+  } else {
+    std::string text;
+    // The snapshot of an earlier process with this id is no history.
+    if (read_trend_cache_file(path, text) && parse_fd_snapshot(text, stored) && stored.pid == pid &&
+        stored.start == now.start)
+      before = &stored;
+  }
+  if (!before)
+    r.err.push_back(fmt("quorvel: no earlier snapshot of process %d: every descriptor is listed as opened", pid));
+  r.out = render_fd_diff(before, now, format, pv_utc_timestamp());
+  // What it holds is its owner's business: the file is for this user alone.
+  pv_make_parent_dirs(path);
+  pv_replace_file(path, format_fd_snapshot(now), 0600, error);
+  if (previous) *previous = now;
+  return r;
+}
