@@ -148,14 +148,17 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
     print_result(r);
     return run_watch(o.leak, [&](const TrendHistory*, TrendHistory&) {
       return fd_diff_result(proc_root, o.leak.fds_pid, o.format, &previous);
-    }, true);
+    }, WatchScreen{true, ""});
   }
   if (o.leak.fds_pid) return with_lines(r, fd_listing_result(proc_root, o.leak.fds_pid));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report
-    return run_watch(o.leak, [&](const TrendHistory* previous, TrendHistory& next) {
-      return scan_report(o, proc_root, previous, next);
-    });
+    // Only the table is for reading on the screen; any other report is a
+    // document, and a program may read them all.
+    const bool documents = o.format != OutputFormat::kTable || !o.textfile.empty();
+    return run_watch(
+        o.leak, [&](const TrendHistory* previous, TrendHistory& next) { return scan_report(o, proc_root, previous, next); },
+        WatchScreen{documents, o.command});
   }
   TrendHistory next;
   return with_lines(r, scan_report(o, proc_root, nullptr, next));

@@ -167,6 +167,8 @@ std::string verbose_options_line(const ScanOptions& o) {
 
 bool parse_scan_options(const std::vector<std::string>& arguments, ScanOptions& o, Result& r) {
   std::vector<std::string> args = arguments;
+  o.command = "quorvel";
+  for (const std::string& a : arguments) o.command += " " + a;
   if (!console_options(args, o, r)) return false;
   if (help_or_version(args, r)) return false;
   return application_options(args, o, r) && finish_leak_options(o.leak, r) && reports_fit(o, r);

@@ -22,6 +22,7 @@ struct ScanOptions {
   bool format_given = false;  // "--format" was on the command line
   std::string textfile;  // the prom text goes to this file instead; empty: none
   LeakOptions leak;  // filters, sort, kinds, watch, groups and the check
+  std::string command;  // "quorvel" and the arguments, for a watch's first line
 };
 
 // The help lines of the output options, for every help text that lists them.

@@ -2,14 +2,29 @@
 
 #include <algorithm>
 
+#include "printable.h"
+
 namespace {
 
 long lines_of(const std::string& text) { return static_cast<long>(std::count(text.begin(), text.end(), '\n')); }
 
 }  // namespace
 
-Result run_watch(const LeakOptions& o, const WatchReport& report, bool keep) {
-  const bool redraw = !keep && watch_on_terminal();
+std::string watch_first_lines(double interval, const std::string& command, const std::string& time,
+                              int width) {
+  // watch(1) gives tenths; a finer interval is shown as it was given.
+  const double tenths = interval * 10;
+  std::string left = tenths == static_cast<double>(static_cast<long long>(tenths)) ? fmt("Every %.1fs: ", interval)
+                                                                                   : fmt("Every %gs: ", interval);
+  left += printable(command);
+  const size_t room = width > 0 ? static_cast<size_t>(width) : 0;
+  const size_t gap = left.size() + 2 + time.size() <= room ? room - left.size() - time.size() : 2;
+  return left + std::string(gap, ' ') + time + "\n\n";
+}
+
+Result run_watch(const LeakOptions& o, const WatchReport& report, const WatchScreen& screen) {
+  const bool terminal = watch_on_terminal();
+  const bool redraw = terminal && !screen.keep;
   watch_begin();
   TrendHistory previous;
   long shown_lines = 0;
@@ -21,6 +36,7 @@ Result run_watch(const LeakOptions& o, const WatchReport& report, bool keep) {
       end = r;
       break;
     }
+    if (redraw) r.out = watch_first_lines(o.watch, screen.command, watch_local_time(), watch_terminal_width()) + r.out;
     // Back to the first line of the report before and clear from there:
     // only our own lines are overwritten, and the terminal keeps its modes.
     if (redraw && shown_lines > 0) r.out = fmt("\x1b[%ldA\r\x1b[J", shown_lines) + r.out;

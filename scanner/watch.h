@@ -13,12 +13,25 @@
 // filled with this report's.
 using WatchReport = std::function<Result(const TrendHistory* previous, TrendHistory& next)>;
 
-// Prints the reports as they come (through print_result); on a terminal
-// each replaces the one before on the screen, unless they are not to be
-// erased (`keep`: each adds to what the ones before said). The Result left
-// to print: the failed report that ended the watch, or nothing with exit
-// code 0.
-Result run_watch(const LeakOptions& o, const WatchReport& report, bool keep = false);
+// How a watch shows on a terminal; into a pipe or a file reports simply
+// follow one another.
+struct WatchScreen {
+  // Each report adds to what the ones before said (documents for a
+  // program, differences): none is erased, and there is no first line.
+  bool keep = false;
+  std::string command;  // for the first line, as watch(1) has it
+};
+
+// Prints the reports as they come (through print_result); on a terminal,
+// under a first line with the interval, the command and the time, each
+// replaces the one before, unless `screen.keep`. The Result left to print:
+// the failed report that ended the watch, or nothing with exit code 0.
+Result run_watch(const LeakOptions& o, const WatchReport& report, const WatchScreen& screen);
+
+// "Every 2.0s: COMMAND" and `time`, the time at the right edge of a
+// terminal `width` columns wide where both fit, then an empty line.
+std::string watch_first_lines(double interval, const std::string& command, const std::string& time,
+                              int width);
 
 // The platform's side (watch_wait_posix.cpp, watch_wait_win32.cpp): the
 // stop request is held from begin to end, so it never cuts a report.
@@ -28,3 +41,7 @@ bool watch_wait(double seconds);
 void watch_end();
 // Standard output is a terminal that can take the redraw.
 bool watch_on_terminal();
+// Its width in columns; 80 when it does not say.
+int watch_terminal_width();
+// The local time as watch(1) shows it: "Sat Jan  2 08:53:14 2027".
+std::string watch_local_time();

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -47,4 +48,18 @@ void watch_end() { sigprocmask(SIG_SETMASK, &g_saved_mask, nullptr); }
 
 bool watch_on_terminal() {
   return isatty(STDOUT_FILENO) == 1;
+}
+
+int watch_terminal_width() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
+}
+
+std::string watch_local_time() {
+  const time_t now = time(nullptr);
+  tm local{};
+  char text[64];
+  if (!localtime_r(&now, &local) || strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local) == 0) return "";
+  return text;
 }

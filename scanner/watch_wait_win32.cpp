@@ -2,6 +2,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "watch.h"
 
@@ -34,3 +35,18 @@ void watch_end() {
 }
 
 bool watch_on_terminal() { return _isatty(_fileno(stdout)) != 0; }
+
+int watch_terminal_width() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 80;
+  const int width = info.srWindow.Right - info.srWindow.Left + 1;
+  return width > 0 ? width : 80;
+}
+
+std::string watch_local_time() {
+  const time_t now = time(nullptr);
+  const tm* local = localtime(&now);  // msvcrt's is per thread
+  char text[64];
+  if (!local || strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", local) == 0) return "";
+  return text;
+}

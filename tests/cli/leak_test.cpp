@@ -256,6 +256,7 @@ Outcome run_on_terminal(const std::vector<std::string>& args, milliseconds limit
 
 // On a terminal the second report is drawn over the first: back to its
 // first line, clear to the end, nothing else (the terminal's modes stay).
+// Each comes under a first line with the interval, the command and the time.
 TEST(LeakWatch, OnATerminalEachReportReplacesTheLast) {
   if (under_runner()) GTEST_SKIP() << "a Windows console draws differently";
   const DecoyConfig config{"qv-tty", 2, -1};
@@ -264,10 +265,13 @@ TEST(LeakWatch, OnATerminalEachReportReplacesTheLast) {
   ASSERT_FALSE(o.timed_out);
   EXPECT_EQ(0, o.code);
   // The terminal turns every "\n" into "\r\n".
-  const std::string want = table_of({row_of(d, config)}) + "\x1b[2A\r\x1b[J" + table_of({row_of(d, config, "=")});
+  const std::string first = "FIRST\n\n";
+  const std::string want = first + table_of({row_of(d, config)}) + "\x1b[4A\r\x1b[J" + first +
+                           table_of({row_of(d, config, "=")});
   std::string crlf;
   for (char c : want) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(crlf, o.out);
+  const std::regex first_line("Every 0\\.1s: quorvel --watch 0\\.1 --count 2 -p " + pid_text(d) + " +[^\r]+\\d{4}");
+  EXPECT_EQ(crlf, std::regex_replace(o.out, first_line, "FIRST"));
 }
 
 TEST(LeakCheck, EveryStatusAndExitCode) {

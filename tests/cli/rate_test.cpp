@@ -6,12 +6,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "harness.h"
+#include "temp_dir.h"
 #include "wait_until.h"
 
 namespace cli {
@@ -157,6 +160,75 @@ TEST(RateErrors, OneLineAndTheExitCode) {
   const Outcome o = Sandbox().run({"--fds", "1", "--diff"});
   EXPECT_EQ(2, o.code);
   EXPECT_EQ("quorvel: error: --fds is not available in this build: the platform does not show it\n", o.err);
+}
+
+// `text` in single quotes for the shell.
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A tmux server of the test's own, on a socket in its own folder, with one
+// window 100 columns wide running the program to its end; what the window
+// shows then, line by line (a line the window wrapped as one).
+std::vector<std::string> screen_after(const Sandbox& sb, const V& args) {
+  const std::string tmux = resolve_program("tmux");
+  EXPECT_TRUE(std::filesystem::exists(tmux)) << "tmux is not installed";
+  TempDir dir;
+  const std::string socket = dir / "tmux", status = dir / "status";
+  std::string command = "env HOME=" + quoted(sb.home()) + " " + quoted(std::getenv("QUORVEL_BIN"));
+  for (const std::string& a : args) command += " " + quoted(a);
+  // The window stays open after the program so that its screen can be read.
+  command += "; echo $? > " + quoted(status) + "; sleep 60";
+  const auto tmux_run = [&](const V& words) {
+    V argv = {tmux, "-S", socket, "-f", "/dev/null"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    RunningProcess p(argv, {"PATH=/usr/bin:/bin", "TERM=xterm"}, dir.path());
+    return p.finish(milliseconds(10000));
+  };
+  std::vector<std::string> lines;
+  if (tmux_run({"new-session", "-d", "-x", "100", "-y", "30", command}).code != 0) return lines;
+  const bool ended = wait_until([&] { return std::filesystem::exists(status) && read_file(status) != ""; },
+                                milliseconds(30000));
+  const Outcome screen = tmux_run({"capture-pane", "-p", "-J"});
+  tmux_run({"kill-server"});
+  EXPECT_TRUE(ended) << "the watch did not end";
+  EXPECT_EQ("0\n", read_file(status));
+  std::istringstream in(screen.out);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// On a terminal the table is drawn in place under a first line as watch(1)
+// has it: what is left after three reports is one of them.
+TEST(TerminalWatch, FirstLineAndTheTableRedrawnInPlace) {
+  if (under_runner()) GTEST_SKIP() << "a Windows console draws differently";
+  const DecoyConfig config{"qv-tmux", 3, -1};
+  Decoy d(config);
+  Sandbox sb;
+  const std::string pid = std::to_string(d.pid());
+  const std::vector<std::string> lines = screen_after(sb, {"--watch", "0.2", "--count", "3", "-p", pid});
+  ASSERT_EQ(4u, lines.size()) << ::testing::PrintToString(lines);
+  const std::regex first("Every 0\\.2s: quorvel --watch 0\\.2 --count 3 -p " + pid +
+                         " +[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}");
+  EXPECT_TRUE(std::regex_match(lines[0], first)) << lines[0];
+  EXPECT_EQ(100u, lines[0].size()) << "the time ends at the right edge";
+  EXPECT_EQ("", lines[1]);
+  EXPECT_EQ(kTableHeader, lines[2] + "\n");
+  EXPECT_EQ(row_line(d.pid(), config.comm, 3, decoy_soft_limit(config), "="), lines[3]);
+}
+
+// Documents for a program are never erased, and get no first line.
+TEST(TerminalWatch, NdjsonReportsStay) {
+  if (under_runner()) GTEST_SKIP() << "a Windows console draws differently";
+  Decoy d({"qv-tmux-json", 2, -1});
+  Sandbox sb;
+  const std::vector<std::string> lines =
+      screen_after(sb, {"--watch", "0.2", "--count", "3", "--format", "ndjson", "-p", std::to_string(d.pid())});
+  ASSERT_EQ(3u, lines.size()) << ::testing::PrintToString(lines);
+  for (const std::string& l : lines) EXPECT_EQ(nlohmann::json::parse(l)["pid"], d.pid()) << l;
 }
 
 }  // namespace
