@@ -8,6 +8,7 @@
 #include "atomic_file.h"
 #include "csv_common.h"
 #include "fd_kinds.h"
+#include "fd_listing.h"
 #include "owners.h"
 #include "printable.h"
 #include "proc_table.h"
@@ -129,12 +130,7 @@ Result fd_diff_result(const char* root, int pid, OutputFormat format, FdSnapshot
   now.pid = pid;
   now.start = read_proc_start(root, pid);
   std::vector<FdEntry> entries;
-  std::string error;
-  if (!list_fds(root, pid, entries, error)) {
-    r.err.push_back(fmt("quorvel: error: cannot read the descriptors of process %d: %s", pid, error.c_str()));
-    r.code = 1;
-    return r;
-  }
+  if (!read_fds_of(root, pid, entries, r)) return r;
   for (const FdEntry& e : entries) now.targets[e.fd] = e.target;
 
   const std::string path = fd_snapshot_path(pid);
@@ -154,6 +150,7 @@ Result fd_diff_result(const char* root, int pid, OutputFormat format, FdSnapshot
   r.out = render_fd_diff(before, now, format, pv_utc_timestamp());
   // What it holds is its owner's business: the file is for this user alone.
   pv_make_parent_dirs(path);
+  std::string error;
   pv_replace_file(path, format_fd_snapshot(now), 0600, error);
   if (previous) *previous = now;
   return r;

@@ -10,6 +10,10 @@
 // The kinds of the first `shown` of `rows`, read from below `root`.
 std::vector<RowKinds> shown_row_kinds(const char* root, const std::vector<Proc>& rows, int shown);
 
+// The descriptors of process `pid`; false with the error (exit 1) in `r`
+// when it does not exist or cannot be read.
+bool read_fds_of(const char* root, int pid, std::vector<FdEntry>& entries, Result& r);
+
 // The listing of process `pid`, or the error (exit 1) when it does not
 // exist or cannot be read.
 Result fd_listing_result(const char* root, int pid);

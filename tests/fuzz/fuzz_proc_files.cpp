@@ -1,6 +1,7 @@
 // The readers of a process's files and of the system's file-nr, through
-// the functions that read the real ones: the input, cut at its first two
-// NUL bytes, becomes the fixture's "comm", "limits" and "sys/fs/file-nr".
+// the functions that read the real ones: the input, cut at its first four
+// NUL bytes, becomes the fixture's "comm", "limits", "sys/fs/file-nr",
+// "stat" and "uptime".
 // The pure readers also take the whole input, and parse_pid takes it as a
 // directory name.
 #include <cstddef>
@@ -34,11 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_write_file(root + "/42/comm", part(text, from));
   fuzz_write_file(root + "/42/limits", part(text, from));
   fuzz_write_file(root + "/sys/fs/file-nr", part(text, from));
+  fuzz_write_file(root + "/42/stat", part(text, from));
+  fuzz_write_file(root + "/uptime", part(text, from));
 
   Scan scan;
   std::string error;
-  if (!scan_proc_table(root.c_str(), scan, error)) abort();
+  if (!scan_proc_table(root.c_str(), scan, error, true)) abort();
   if (scan.rows.size() != 3) abort();
+  if (scan.uptime < -1 || scan.uptime >= 1e12) abort();
+  for (const Proc& row : scan.rows)
+    if (row.start < -1) abort();
   for (Proc& row : scan.rows) {
     read_proc_details(root.c_str(), row);
     if (std::memchr(row.comm, '\0', sizeof row.comm) == nullptr) abort();
@@ -51,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::strlen(whole.comm) > text.size()) abort();
   parse_limits(text, whole);
   if (whole.limit < 0 || whole.hard_limit < 0) abort();
+
+  long long start = -1;
+  if (parse_start_time(text, start) && start < 0) abort();
 
   int pid = 0;
   if (parse_pid(text.c_str(), pid) && (pid <= 0 || std::stoll(text.c_str()) != pid)) abort();
