@@ -24,8 +24,8 @@ const PvApp kQuorvel = {
     {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend=",
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
-     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--eta-warn", "--eta-warn=",
-     "--eta-crit", "--eta-crit=", "--diff", "--diff="},
+     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--handles", "--handles=",
+     "--eta-warn", "--eta-warn=", "--eta-crit", "--eta-crit=", "--diff", "--diff="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };

@@ -138,30 +138,31 @@ Result with_lines(const Result& before, Result r) {
 }
 
 Result run_scan(const ScanOptions& o, const char* proc_root) {
+  const char* root = table_root(proc_root, o.leak.handles);
   Result r;
   PvCsvLogger log;  // its shutdown row is written when the run ends
   if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
   if (o.leak.fds_pid && o.leak.diff) {
     FdSnapshot previous;
-    if (!(o.leak.watch > 0)) return with_lines(r, fd_diff_result(proc_root, o.leak.fds_pid, o.format, nullptr));
+    if (!(o.leak.watch > 0)) return with_lines(r, fd_diff_result(root, o.leak.fds_pid, o.format, nullptr));
     print_result(r);
     return run_watch(o.leak, [&](const TrendHistory*, TrendHistory&) {
-      return fd_diff_result(proc_root, o.leak.fds_pid, o.format, &previous);
+      return fd_diff_result(root, o.leak.fds_pid, o.format, &previous);
     }, WatchScreen{true, ""});
   }
-  if (o.leak.fds_pid) return with_lines(r, fd_listing_result(proc_root, o.leak.fds_pid));
+  if (o.leak.fds_pid) return with_lines(r, fd_listing_result(root, o.leak.fds_pid));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report
     // Only the table is for reading on the screen; any other report is a
     // document, and a program may read them all.
     const bool documents = o.format != OutputFormat::kTable || !o.textfile.empty();
     return run_watch(
-        o.leak, [&](const TrendHistory* previous, TrendHistory& next) { return scan_report(o, proc_root, previous, next); },
+        o.leak, [&](const TrendHistory* previous, TrendHistory& next) { return scan_report(o, root, previous, next); },
         WatchScreen{documents, o.command});
   }
   TrendHistory next;
-  return with_lines(r, scan_report(o, proc_root, nullptr, next));
+  return with_lines(r, scan_report(o, root, nullptr, next));
 }
 
 Result logic_run_at(const std::vector<std::string>& args, const char* proc_root) {

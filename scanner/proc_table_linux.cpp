@@ -104,6 +104,10 @@ long long start_in(int table, int pid) {
 
 }  // namespace
 
+// Linux has no handle table: "--handles" is refused before any scan.
+bool is_handle_table(const char*) { return false; }
+const char* table_root(const char* proc_root, bool) { return proc_root; }
+
 bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool start_times) {
   DIR* dir = opendir(root);
   if (!dir) {

@@ -47,6 +47,7 @@ complete -c quorvel -n $scan -l textfile -r -F -d 'Write the Prometheus text to 
 complete -c quorvel -n $scan -l check -d 'Answer as a monitoring plugin'
 complete -c quorvel -n $scan -l warn -x -d 'Per cent of the limit that warns'
 complete -c quorvel -n $scan -l crit -x -d 'Per cent of the limit that is critical'
+complete -c quorvel -n $scan -l handles -d 'Rank by open handles (Windows)'
 complete -c quorvel -n $scan -l eta-warn -x -d 'Warn when the limit is this near at the present rate'
 complete -c quorvel -n $scan -l diff -d 'With --fds, what was opened and closed since the last look'
 complete -c quorvel -n $scan -l eta-crit -x -d 'Critical when the limit is this near at the present rate'

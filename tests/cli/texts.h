@@ -21,6 +21,8 @@ inline const std::string kLeakHelp =
     "  --group-by KEY         one line per user, comm or cgroup\n"
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
     "                         --warn P and --crit P per cent (default 80, 95)\n"
+    "  --handles              rank by open handles from the system's handle table\n"
+    "                         (the Windows build; without a /proc there, the default)\n"
     "  --sort KEY             also growth, rate or eta, with --trend or --watch: most\n"
     "                         growth, fastest growth or soonest at its limit first\n"
     "  --eta-warn DURATION    with --check: warn when a process, at its rate since the\n"
