@@ -17,9 +17,15 @@ std::string watch_first_lines(double interval, const std::string& command, const
   std::string left = tenths == static_cast<double>(static_cast<long long>(tenths)) ? fmt("Every %.1fs: ", interval)
                                                                                    : fmt("Every %gs: ", interval);
   left += printable(command);
-  const size_t room = width > 0 ? static_cast<size_t>(width) : 0;
-  const size_t gap = left.size() + 2 + time.size() <= room ? room - left.size() - time.size() : 2;
-  return left + std::string(gap, ' ') + time + "\n\n";
+  // A line the terminal wraps would throw off the count of lines to redraw:
+  // a long command is cut, as watch(1) cuts it.
+  const size_t room = width > 0 ? static_cast<size_t>(width) : 80;
+  if (room <= time.size() + 2) {  // no room for the time: the start of the line alone
+    left.resize(std::min(left.size(), room));
+    return left + "\n\n";
+  }
+  left.resize(std::min(left.size(), room - time.size() - 2));
+  return left + std::string(room - left.size() - time.size(), ' ') + time + "\n\n";
 }
 
 Result run_watch(const LeakOptions& o, const WatchReport& report, const WatchScreen& screen) {

@@ -29,7 +29,8 @@ struct WatchScreen {
 Result run_watch(const LeakOptions& o, const WatchReport& report, const WatchScreen& screen);
 
 // "Every 2.0s: COMMAND" and `time`, the time at the right edge of a
-// terminal `width` columns wide where both fit, then an empty line.
+// terminal `width` columns wide, the command cut where both would not fit,
+// then an empty line.
 std::string watch_first_lines(double interval, const std::string& command, const std::string& time,
                               int width);
 

@@ -246,13 +246,16 @@ TEST(FdSnapshotText, TargetsOfAnyBytesReadBack) {
   EXPECT_FALSE(parse_fd_snapshot("3 /dev/null\n", back));
 }
 
-// The time at the terminal's right edge where the line fits, else two
-// spaces after the command; tenths as watch(1) shows them, or finer.
+// The time at the terminal's right edge, the command cut where the line
+// would wrap; tenths as watch(1) shows them, or finer.
 TEST(WatchFirstLine, IntervalCommandAndTime) {
   const std::string time = "Sat Jan  2 08:53:14 2027";
   EXPECT_EQ(watch_first_lines(2, "quorvel --watch 2", time, 60),
             "Every 2.0s: quorvel --watch 2" + std::string(7, ' ') + time + "\n\n");
-  EXPECT_EQ(watch_first_lines(0.25, "quorvel\x1b[2J", time, 10), "Every 0.25s: quorvel?[2J  " + time + "\n\n");
+  EXPECT_EQ(watch_first_lines(0.25, "quorvel\x1b[2J", time, 50), "Every 0.25s: quorvel?[2J  " + time + "\n\n");
+  EXPECT_EQ(watch_first_lines(0.25, "quorvel --watch 0.25 -p 1,2,3", time, 40),
+            "Every 0.25s: q  " + time + "\n\n");
+  EXPECT_EQ(watch_first_lines(1, "quorvel", time, 10), "Every 1.0s\n\n");
 }
 
 TEST(RateTexts, EtaAndRatePerMinute) {
