@@ -162,6 +162,34 @@ TEST(RateErrors, OneLineAndTheExitCode) {
   EXPECT_EQ("quorvel: error: --fds is not available in this build: the platform does not show it\n", o.err);
 }
 
+// A watch compares each report with the one before, kept in memory with
+// the same fields as the cache: growth, a rate over the time between the
+// two scans, and the time to the limit at that rate.
+TEST(WatchRates, SecondReportHasGrowthRateAndEta) {
+  DecoyConfig config{"qv-rates", 4, 1000};
+  config.grow_by = 5;
+  Decoy d(config);
+  Sandbox sb;
+  auto run = sb.start({"--watch", "1", "--count", "2", "--format", "ndjson", "-p", std::to_string(d.pid())});
+  ASSERT_TRUE(run->collect_until([&] { return run->outcome().out.find('\n') != std::string::npos; },
+                                 milliseconds(30000)));
+  d.grow();
+  const Outcome o = run->finish(milliseconds(30000));
+  EXPECT_EQ(0, o.code);
+  const std::vector<std::string> lines = split_lines(o.out);
+  ASSERT_EQ(2u, lines.size()) << o.out;
+  const nlohmann::json first = nlohmann::json::parse(lines[0]), second = nlohmann::json::parse(lines[1]);
+  EXPECT_FALSE(first.contains("growth")) << lines[0];
+  EXPECT_EQ(second["previous"], 4);
+  EXPECT_EQ(second["growth"], 5);
+  ASSERT_TRUE(second["rate_per_second"].is_number()) << lines[1];
+  ASSERT_TRUE(second["eta_seconds"].is_number_integer()) << lines[1];
+  // 991 to go at 5 over the seconds between the scans.
+  const double rate = second["rate_per_second"].get<double>();
+  EXPECT_GT(rate, 0);
+  EXPECT_NEAR(second["eta_seconds"].get<double>(), 991 / rate, 1.0);
+}
+
 // `text` in single quotes for the shell.
 std::string quoted(const std::string& text) {
   std::string out = "'";
