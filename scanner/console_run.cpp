@@ -113,7 +113,11 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
       return r;
     }
   } else {
-    r.out = render_report(o.format, scan, shown, trend);
+    // A watch's documents all have the trend's fields, null in the first
+    // report, so that a program reads every line alike; the first table
+    // keeps its trend column empty, as it always had it.
+    const bool fields = trend || (o.leak.watch > 0 && o.format != OutputFormat::kTable);
+    r.out = render_report(o.format, scan, shown, fields);
   }
   if (writes_cache)
     trend_cache_write(cache, rows, keeps_history ? cached : TrendHistory{}, scan.time, scan.uptime);

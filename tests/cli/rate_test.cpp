@@ -179,7 +179,8 @@ TEST(WatchRates, SecondReportHasGrowthRateAndEta) {
   const std::vector<std::string> lines = split_lines(o.out);
   ASSERT_EQ(2u, lines.size()) << o.out;
   const nlohmann::json first = nlohmann::json::parse(lines[0]), second = nlohmann::json::parse(lines[1]);
-  EXPECT_FALSE(first.contains("growth")) << lines[0];
+  for (const char* field : {"previous", "growth", "rate_per_second", "eta_seconds"})
+    EXPECT_TRUE(first[field].is_null()) << field << " in " << lines[0];
   EXPECT_EQ(second["previous"], 4);
   EXPECT_EQ(second["growth"], 5);
   ASSERT_TRUE(second["rate_per_second"].is_number()) << lines[1];
