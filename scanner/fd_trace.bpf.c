@@ -82,9 +82,20 @@ static __always_inline void emit(void* ctx, struct pt_regs* regs, __u32 type, in
     e->bp = regs->bp;
     long bytes = bpf_get_stack(ctx, e->stack, sizeof e->stack, BPF_F_USER_STACK);
     e->frames = bytes > 0 ? (__u32)(bytes / sizeof e->stack[0]) : 0;
-    if (bpf_probe_read_user(e->bytes, sizeof e->bytes, (const void*)e->sp) == 0) e->stack_bytes = sizeof e->bytes;
+    if (bpf_probe_read_user(e->bytes, sizeof e->bytes, (const void*)e->sp) == 0) {
+      e->stack_bytes = sizeof e->bytes;
+    } else {
+      // The stack may end within those bytes (a process started with few
+      // arguments and no environment): the rest of sp's own page is there.
+      __u32 rest = (4096 - (e->sp & 4095)) & (FD_TRACE_STACK_BYTES - 1);
+      if (rest > 0 && bpf_probe_read_user(e->bytes, rest, (const void*)e->sp) == 0) e->stack_bytes = rest;
+    }
   }
-  bpf_ringbuf_submit(e, 0);
+  // User space looks every few milliseconds; a wake-up for each event would
+  // cost the traced process more than the event itself. Only a buffer a
+  // quarter full wakes it at once.
+  const __u64 wake = bpf_ringbuf_query(&events, BPF_RB_AVAIL_DATA) > (8 << 20) ? BPF_RB_FORCE_WAKEUP : BPF_RB_NO_WAKEUP;
+  bpf_ringbuf_submit(e, wake);
 }
 
 SEC("tp_btf/sys_exit")

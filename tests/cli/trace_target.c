@@ -1,5 +1,5 @@
-/* A process whose descriptors the trace test knows. It holds 5 files from
-   its start, says "ready" and waits. On SIGUSR1 it opens 37 files in
+/* A process whose descriptors the trace test knows. Beside its standard
+   streams it holds 5 files from its start, says "ready" and waits. On SIGUSR1 it opens 37 files in
    leak_here and keeps them, opens and closes 100 in open_and_close, makes
    6 sockets and 3 pipes in sockets_and_pipes and closes half of each, then
    puts a socket over one of the kept files with dup2 in dup_over, and runs
@@ -64,6 +64,8 @@ __attribute__((noinline)) static void worker(void) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   g_path = argv[1];
+  /* Only what it opens itself, beside its standard streams. */
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
   for (int i = 0; i < 5; ++i)
     if (open(g_path, O_RDONLY) < 0) return 1;
   signal(SIGUSR1, on_go);
