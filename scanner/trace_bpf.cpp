@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fd_kinds.h"
-#include "fd_trace.skel.h"
+#include <fd_trace.skel.h>  // made by bpftool in the build tree
 #include "fd_trace_event.h"
 #include "owners.h"
 #include "trace.h"
