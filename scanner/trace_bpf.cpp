@@ -235,7 +235,11 @@ Result trace_run(const ScanOptions& o, const char* proc_root) {
   const auto until = began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.leak.trace_for));
   // At most a year of polls: the loop stays bounded.
   for (long i = 0; i < 365L * 24 * 3600 * 1000 / kPollMs; ++i) {
+    // Events come without a wake-up until the buffer fills (see
+    // fd_trace.bpf.c): the wait ends early only then, and whatever came
+    // is taken after it either way.
     ring_buffer__poll(events, kPollMs);
+    ring_buffer__consume(events);
     if (!watch_wait(0)) break;
     if (o.leak.trace_for > 0 && Clock::now() >= until) break;
     if (!process_exists(proc_root, pid)) {

@@ -92,6 +92,30 @@ TEST(Trace, NamesExactlyTheCallSitesWhoseDescriptorsStayOpen) {
   EXPECT_EQ(false, r["ended"]);
 }
 
+// With --watch the table comes as the trace goes, each with its counts.
+TEST(Trace, WatchReportsWhatIsOpenSoFar) {
+  if (const std::string why = cannot_trace(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  write_file(dir / "held", "x");
+  RunningProcess target({QUORVEL_TRACE_TARGET, dir / "held"}, {}, dir.path());
+  ASSERT_TRUE(said(target, false, "ready\n"));
+  Sandbox sb;
+  auto trace = sb.start({"--logic", "run", "--verbose", "--trace", std::to_string(target.pid()), "--watch", "0.2"});
+  ASSERT_TRUE(said(*trace, true, "quorvel: tracing process "));
+  ASSERT_EQ(0, kill(target.pid(), SIGUSR1));
+  ASSERT_TRUE(said(target, false, "done\n"));
+  const std::string counts = "150 opened, 107 closed during the trace\n";
+  ASSERT_TRUE(said(*trace, false, counts)) << trace->outcome().out;
+  ASSERT_EQ(0, kill(trace->pid(), SIGINT));
+  const Outcome o = trace->finish(seconds(30));
+  EXPECT_EQ(0, o.code);
+  // A report while it went on, and the last one when it ended.
+  const size_t last = o.out.rfind(counts);
+  EXPECT_EQ(o.out.size() - counts.size(), last);
+  EXPECT_NE(std::string::npos, o.out.rfind("closed during the trace\n", last - 1)) << o.out;
+  EXPECT_NE(std::string::npos, o.out.find("36 open   file      leak_here (trace_target.c:"));
+}
+
 // A process that ends ends the trace, all it held closed.
 TEST(Trace, EndsWithTheProcess) {
   if (const std::string why = cannot_trace(); !why.empty()) GTEST_SKIP() << why;
