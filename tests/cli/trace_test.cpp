@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -43,20 +44,37 @@ const Json* site_of(const Json& sites, const std::string& function, const std::s
   return nullptr;
 }
 
+// The target, waiting for its signal, and the trace attached to it with
+// `args` after "--trace PID".
+struct Traced {
+  TempDir dir;
+  Sandbox sb;
+  std::unique_ptr<RunningProcess> target, trace;
+};
+
+void start_traced(Traced& t, const V& args) {
+  write_file(t.dir / "held", "x");
+  t.target = std::make_unique<RunningProcess>(V{QUORVEL_TRACE_TARGET, t.dir / "held"}, V{}, t.dir.path());
+  ASSERT_TRUE(said(*t.target, false, "ready\n")) << t.target->outcome().err;
+  V all = {"--logic", "run", "--verbose", "--trace", std::to_string(t.target->pid())};
+  all.insert(all.end(), args.begin(), args.end());
+  t.trace = t.sb.start(all);
+  ASSERT_TRUE(said(*t.trace, true, "quorvel: tracing process ")) << t.trace->outcome().err;
+}
+
+// Has the target do its calls, and waits until it has.
+void run_target(Traced& t) {
+  ASSERT_EQ(0, kill(t.target->pid(), SIGUSR1));
+  ASSERT_TRUE(said(*t.target, false, "done\n"));
+}
+
 TEST(Trace, NamesExactlyTheCallSitesWhoseDescriptorsStayOpen) {
   if (const std::string why = cannot_trace(); !why.empty()) GTEST_SKIP() << why;
-  TempDir dir;
-  write_file(dir / "held", "x");
-  RunningProcess target({QUORVEL_TRACE_TARGET, dir / "held"}, {}, dir.path());
-  ASSERT_TRUE(said(target, false, "ready\n")) << target.outcome().err;
-
-  Sandbox sb;
-  auto trace = sb.start({"--logic", "run", "--verbose", "--trace", std::to_string(target.pid()), "--format", "json"});
-  ASSERT_TRUE(said(*trace, true, "quorvel: tracing process ")) << trace->outcome().err;
-  ASSERT_EQ(0, kill(target.pid(), SIGUSR1));
-  ASSERT_TRUE(said(target, false, "done\n"));
-  ASSERT_EQ(0, kill(trace->pid(), SIGINT));
-  const Outcome o = trace->finish(seconds(30));
+  Traced t;
+  ASSERT_NO_FATAL_FAILURE(start_traced(t, {"--format", "json"}));
+  ASSERT_NO_FATAL_FAILURE(run_target(t));
+  ASSERT_EQ(0, kill(t.trace->pid(), SIGINT));
+  const Outcome o = t.trace->finish(seconds(30));
   ASSERT_EQ(0, o.code) << o.err;
   const Json r = Json::parse(o.out, nullptr, false);
   ASSERT_FALSE(r.is_discarded()) << o.out;
@@ -95,19 +113,13 @@ TEST(Trace, NamesExactlyTheCallSitesWhoseDescriptorsStayOpen) {
 // With --watch the table comes as the trace goes, each with its counts.
 TEST(Trace, WatchReportsWhatIsOpenSoFar) {
   if (const std::string why = cannot_trace(); !why.empty()) GTEST_SKIP() << why;
-  TempDir dir;
-  write_file(dir / "held", "x");
-  RunningProcess target({QUORVEL_TRACE_TARGET, dir / "held"}, {}, dir.path());
-  ASSERT_TRUE(said(target, false, "ready\n"));
-  Sandbox sb;
-  auto trace = sb.start({"--logic", "run", "--verbose", "--trace", std::to_string(target.pid()), "--watch", "0.2"});
-  ASSERT_TRUE(said(*trace, true, "quorvel: tracing process "));
-  ASSERT_EQ(0, kill(target.pid(), SIGUSR1));
-  ASSERT_TRUE(said(target, false, "done\n"));
+  Traced t;
+  ASSERT_NO_FATAL_FAILURE(start_traced(t, {"--watch", "0.2"}));
+  ASSERT_NO_FATAL_FAILURE(run_target(t));
   const std::string counts = "150 opened, 107 closed during the trace\n";
-  ASSERT_TRUE(said(*trace, false, counts)) << trace->outcome().out;
-  ASSERT_EQ(0, kill(trace->pid(), SIGINT));
-  const Outcome o = trace->finish(seconds(30));
+  ASSERT_TRUE(said(*t.trace, false, counts)) << t.trace->outcome().out;
+  ASSERT_EQ(0, kill(t.trace->pid(), SIGINT));
+  const Outcome o = t.trace->finish(seconds(30));
   EXPECT_EQ(0, o.code);
   // A report while it went on, and the last one when it ended.
   const size_t last = o.out.rfind(counts);
@@ -119,19 +131,14 @@ TEST(Trace, WatchReportsWhatIsOpenSoFar) {
 // A process that ends ends the trace, all it held closed.
 TEST(Trace, EndsWithTheProcess) {
   if (const std::string why = cannot_trace(); !why.empty()) GTEST_SKIP() << why;
-  TempDir dir;
-  write_file(dir / "held", "x");
-  RunningProcess target({QUORVEL_TRACE_TARGET, dir / "held"}, {}, dir.path());
-  ASSERT_TRUE(said(target, false, "ready\n"));
-  Sandbox sb;
-  auto trace = sb.start({"--logic", "run", "--verbose", "--trace", std::to_string(target.pid()), "--for", "60"});
-  ASSERT_TRUE(said(*trace, true, "quorvel: tracing process "));
-  ASSERT_EQ(0, kill(target.pid(), SIGKILL));
-  target.finish(seconds(10));
-  const Outcome o = trace->finish(seconds(30));
+  Traced t;
+  ASSERT_NO_FATAL_FAILURE(start_traced(t, {"--for", "60"}));
+  const pid_t pid = t.target->pid();
+  ASSERT_EQ(0, kill(pid, SIGKILL));
+  t.target->finish(seconds(10));
+  const Outcome o = t.trace->finish(seconds(30));
   EXPECT_EQ(0, o.code) << o.err;
-  EXPECT_EQ(strf("before the trace: none\nprocess %d ended during the trace\n0 opened, 8 closed during the trace\n",
-                 target.pid()),
+  EXPECT_EQ(strf("before the trace: none\nprocess %d ended during the trace\n0 opened, 8 closed during the trace\n", pid),
             o.out);
 }
 
