@@ -17,6 +17,7 @@
 #include "render_report.h"
 #include "scan_options.h"
 #include "select.h"
+#include "trace.h"
 #include "trend_cache.h"
 #include "watch.h"
 
@@ -156,6 +157,7 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
     }, WatchScreen{true, ""});
   }
   if (o.leak.fds_pid) return with_lines(r, fd_listing_result(root, o.leak.fds_pid));
+  if (o.leak.trace_pid) return with_lines(r, trace_run(o, root));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report
     // Only the table is for reading on the screen; any other report is a

@@ -21,8 +21,8 @@ bool fail(Result& r, const std::string& line) {
 
 // The long options with a value, which take it as "--x=V" or "--x V"; the
 // short ones take only the next argument.
-const char* const kValued[] = {"--sort",  "--fds",  "--watch",    "--count",   "--group-by",
-                               "--warn",  "--crit", "--eta-warn", "--eta-crit"};
+const char* const kValued[] = {"--sort", "--fds",  "--watch", "--count", "--group-by", "--warn",
+                               "--crit", "--trace", "--for",   "--eta-warn", "--eta-crit"};
 const char* const kShort[] = {"-p", "-u", "-c"};
 
 // The option's name as written before any "=".
@@ -132,6 +132,11 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
   } else if (name == "--count") {
     if (!whole_number(value, 1000000000L, o.reports))
       return fail(r, fmt("invalid --count '%s' (want a whole number > 0)", v));
+  } else if (name == "--trace") {
+    if (!parse_pid(v, o.trace_pid)) return fail(r, fmt("invalid --trace '%s' (want a process id)", v));
+  } else if (name == "--for") {
+    if (!decimal(value, o.trace_for) || !(o.trace_for > 0) || o.trace_for > 1e9)
+      return fail(r, fmt("invalid --for '%s' (want seconds > 0)", v));
   } else if (name == "--group-by") {
     if (!named(value, kGroupKeys, o.group_by)) return fail(r, fmt("unknown group key '%s' (want user, comm or cgroup)", v));
   } else if (name == "--eta-warn" || name == "--eta-crit") {
@@ -205,6 +210,11 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
       conflict(r, o.check, "--check", o.watch > 0 || grouped || o.types, "--watch, --group-by or --types") ||
       conflict(r, grouped, "--group-by", o.types, "--types"))
     return false;
+  if (conflict(r, o.trace_pid != 0, "--trace",
+               o.check || o.fds_pid || grouped || o.types || !o.pids.empty() || !o.users.empty() || o.comm_given,
+               "--check, --fds, --group-by, --types, -p, -u or -c"))
+    return false;
+  if (o.trace_for > 0 && !o.trace_pid) return fail(r, "--for needs --trace");
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
   if (o.diff && !o.fds_pid) return fail(r, "--diff needs --fds");
   if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
@@ -239,7 +249,9 @@ const char kLeakHelp[] =
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
     "                         --warn P and --crit P per cent (default 80, 95)\n"
     "  --handles              rank by open handles from the system's handle table\n"
-    "                         (the Windows build; without a /proc there, the default)\n"
+    "                         (the Windows build; without a /proc there, the default)\n";
+
+const char kRateHelp[] =
     "  --sort KEY             also growth, rate or eta, with --trend or --watch: most\n"
     "                         growth, fastest growth or soonest at its limit first\n"
     "  --eta-warn DURATION    with --check: warn when a process, at its rate since the\n"

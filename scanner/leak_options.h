@@ -29,6 +29,8 @@ struct LeakOptions {
   double warn = 80, crit = 95;  // per cent of a soft limit
   bool thresholds_given = false;  // "--warn" or "--crit" was on the command line
   std::string threshold_error;  // why "--warn"/"--crit" cannot be used; empty: fine
+  int trace_pid = 0;  // "--trace PID": follow that process's calls instead; 0: no
+  double trace_for = 0;  // "--for": seconds to trace; 0: until a signal
   // "--eta-warn"/"--eta-crit": seconds to the soft limit, at the rate since
   // the previous check, that warn or are critical; -1 not given.
   double eta_warn = -1, eta_crit = -1;
@@ -55,3 +57,6 @@ bool finish_leak_options(LeakOptions& o, Result& r);
 
 // The help lines of these options, after every other help line.
 extern const char kLeakHelp[];
+// The lines of the options of rates and differences, which follow those of
+// tracing.
+extern const char kRateHelp[];
