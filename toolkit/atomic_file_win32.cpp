@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <io.h>
 
+#include "path_kind_win32.h"
 #include "platform.h"
+#include "temp_names.h"
 #include "utf16.h"
 
 namespace {
@@ -21,30 +21,92 @@ std::string last_error_text() {
   return buf;
 }
 
+ULONGLONG ticks(const FILETIME& t) {
+  return static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+}
+
+// Removes the files that a killed run left under `prefix` in `dir`, once
+// they are old enough to belong to no live run. Windows has no unnamed
+// files, so this is what keeps killed runs from piling them up.
+void remove_stale(const std::string& dir, const std::string& prefix) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(pv_widen(dir + prefix + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  FILETIME now_ft;
+  GetSystemTimeAsFileTime(&now_ft);
+  const ULONGLONG now = ticks(now_ft), stale = 10000000ULL * kPvStaleTempSeconds;
+  do {
+    const std::string name = pv_narrow(found.cFileName);
+    if (pv_is_temp_name(name, prefix) && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        now > ticks(found.ftLastWriteTime) + stale)
+      DeleteFileW(pv_widen(dir + name).c_str());
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+}
+
+// A new file under a free name of `prefix` in `dir` (the name in `temp`),
+// written and flushed to disk.
+bool write_temp(const std::string& dir, const std::string& prefix, const std::string& text,
+                std::string& temp) {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = dir + pv_temp_name(prefix);
+    h = CreateFileW(pv_widen(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    temp.clear();
+    return false;
+  }
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 20));
+    ok = WriteFile(h, text.data() + done, chunk, &n, nullptr) && n > 0;
+    done += n;
+  }
+  ok = ok && FlushFileBuffers(h);
+  const DWORD saved = GetLastError();
+  CloseHandle(h);
+  SetLastError(saved);
+  return ok;
+}
+
 }  // namespace
 
 // Windows has no file modes to give; MoveFileEx replaces the name in one step.
-bool pv_replace_file(const std::string& path, const std::string& text, unsigned,
-                     std::string& err) {
-  const std::string temp = path + ".tmp" + std::to_string(GetCurrentProcessId());
-  std::FILE* f = pv_fopen(temp, "wb");
-  if (!f) {
-    err = std::strerror(errno);
-    return false;
+PvReplaced pv_replace_file(const std::string& path, const std::string& text, unsigned,
+                           std::string& err, PvReplaceAt at) {
+  size_t cut = 0;
+  for (size_t k = 0; k < path.size(); ++k)
+    if (pv_is_dir_separator(path[k])) cut = k + 1;
+  const std::string dir = path.substr(0, cut), base = path.substr(cut);
+  if (base.empty()) {
+    SetLastError(ERROR_DIRECTORY);
+    err = last_error_text();
+    return PvReplaced::kFailed;
   }
-  bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() &&
-                 std::fflush(f) == 0 && _commit(_fileno(f)) == 0;
-  written = std::fclose(f) == 0 && written;
-  if (!written) {
-    err = std::strerror(errno);
-    _wremove(pv_widen(temp).c_str());
-    return false;
+  const PvPathKind kind = pv_path_kind(pv_widen(path));
+  if (kind == PvPathKind::kDirectory) {
+    SetLastError(ERROR_DIRECTORY);
+    err = last_error_text();
+    return PvReplaced::kFailed;
   }
-  if (!MoveFileExW(pv_widen(temp).c_str(), pv_widen(path).c_str(),
+  if (kind != PvPathKind::kAbsent && kind != PvPathKind::kRegular &&
+      at == PvReplaceAt::kRegularOnly) {
+    err = pv_not_regular_text(kind);
+    return PvReplaced::kRefused;
+  }
+  const std::string prefix = pv_temp_prefix(base);
+  remove_stale(dir, prefix);
+  std::string temp;
+  if (!write_temp(dir, prefix, text, temp) ||
+      !MoveFileExW(pv_widen(temp).c_str(), pv_widen(path).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     err = last_error_text();
-    _wremove(pv_widen(temp).c_str());
-    return false;
+    if (!temp.empty()) DeleteFileW(pv_widen(temp).c_str());
+    return PvReplaced::kFailed;
   }
-  return true;
+  return PvReplaced::kDone;
 }
