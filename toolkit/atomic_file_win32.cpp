@@ -2,7 +2,13 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "path_kind_win32.h"
@@ -45,31 +51,32 @@ void remove_stale(const std::string& dir, const std::string& prefix) {
 }
 
 // A new file under a free name of `prefix` in `dir` (the name in `temp`),
-// written and flushed to disk.
+// written and flushed to disk; false with errno set (the C runtime's
+// texts are the ones the Linux build gives).
 bool write_temp(const std::string& dir, const std::string& prefix, const std::string& text,
                 std::string& temp) {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = dir + pv_temp_name(prefix);
-    h = CreateFileW(pv_widen(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    fd = _wsopen(pv_widen(temp).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYRW,
+                 _S_IREAD | _S_IWRITE);
+    if (fd < 0 && errno != EEXIST) break;
   }
-  if (h == INVALID_HANDLE_VALUE) {
+  if (fd < 0) {
     temp.clear();
     return false;
   }
   bool ok = true;
   for (size_t done = 0; ok && done < text.size();) {
-    DWORD n = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 20));
-    ok = WriteFile(h, text.data() + done, chunk, &n, nullptr) && n > 0;
-    done += n;
+    const unsigned chunk = static_cast<unsigned>(std::min<size_t>(text.size() - done, 1 << 20));
+    const int n = _write(fd, text.data() + done, chunk);
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
   }
-  ok = ok && FlushFileBuffers(h);
-  const DWORD saved = GetLastError();
-  CloseHandle(h);
-  SetLastError(saved);
+  ok = ok && _commit(fd) == 0;
+  const int saved = errno;
+  ok = _close(fd) == 0 && ok;
+  if (!ok && errno == 0) errno = saved;
   return ok;
 }
 
@@ -82,15 +89,9 @@ PvReplaced pv_replace_file(const std::string& path, const std::string& text, uns
   for (size_t k = 0; k < path.size(); ++k)
     if (pv_is_dir_separator(path[k])) cut = k + 1;
   const std::string dir = path.substr(0, cut), base = path.substr(cut);
-  if (base.empty()) {
-    SetLastError(ERROR_DIRECTORY);
-    err = last_error_text();
-    return PvReplaced::kFailed;
-  }
-  const PvPathKind kind = pv_path_kind(pv_widen(path));
+  const PvPathKind kind = base.empty() ? PvPathKind::kDirectory : pv_path_kind(pv_widen(path));
   if (kind == PvPathKind::kDirectory) {
-    SetLastError(ERROR_DIRECTORY);
-    err = last_error_text();
+    err = std::strerror(EISDIR);
     return PvReplaced::kFailed;
   }
   if (kind != PvPathKind::kAbsent && kind != PvPathKind::kRegular &&
@@ -101,11 +102,15 @@ PvReplaced pv_replace_file(const std::string& path, const std::string& text, uns
   const std::string prefix = pv_temp_prefix(base);
   remove_stale(dir, prefix);
   std::string temp;
-  if (!write_temp(dir, prefix, text, temp) ||
-      !MoveFileExW(pv_widen(temp).c_str(), pv_widen(path).c_str(),
+  if (!write_temp(dir, prefix, text, temp)) {
+    err = std::strerror(errno);
+    if (!temp.empty()) DeleteFileW(pv_widen(temp).c_str());
+    return PvReplaced::kFailed;
+  }
+  if (!MoveFileExW(pv_widen(temp).c_str(), pv_widen(path).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     err = last_error_text();
-    if (!temp.empty()) DeleteFileW(pv_widen(temp).c_str());
+    DeleteFileW(pv_widen(temp).c_str());
     return PvReplaced::kFailed;
   }
   return PvReplaced::kDone;
