@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -180,10 +181,15 @@ TEST_F(SamplerTest, MissedIntervalsAreSkippedNotCaughtUp) {
 
 // The screenshot ends the run about 2 s after start: status 0 with the
 // line (unless quiet) and the window's pixels, status 1 with the error; the
-// log, when there is one, has its first sample and the shutdown row.
+// log, when there is one, has its first sample and the shutdown row. A FIFO
+// at the name (or a link to one) is refused, never opened: opening it would
+// block the sampler, and with it the signals' end, for good.
 TEST_F(SamplerTest, ScreenshotEndsTheRun) {
   write_file(dir / "blocker", "a file where a directory would be\n");
   const std::string shot = dir / "shots/probe.png", blocked = dir / "blocker/probe.png";
+  const std::string fifo = dir / "fifo.png", link = dir / "link.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, link);
   struct Case {
     std::vector<std::string> args;
     std::string stderr_text;
@@ -195,6 +201,10 @@ TEST_F(SamplerTest, ScreenshotEndsTheRun) {
       {{"--screenshot", shot, "--logging", log}, "screenshot written to " + shot + "\n", 0, true},
       {{"--screenshot", blocked, "--logging", log},
        "error: cannot write screenshot " + blocked + "\n", 1, true},
+      {{"--screenshot", fifo, "--logging", log},
+       "error: cannot write screenshot " + fifo + ": a FIFO, not a regular file\n", 1, true},
+      {{"--screenshot", link, "--logging", log},
+       "error: cannot write screenshot " + link + ": a symbolic link, not a regular file\n", 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stderr_text);
@@ -210,6 +220,8 @@ TEST_F(SamplerTest, ScreenshotEndsTheRun) {
       EXPECT_EQ(events_of(log), events(1));
     }
   }
+  EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(std::filesystem::symlink_status(link).type(), std::filesystem::file_type::symlink);
 }
 
 // Closed before its screenshot is due, the window ends at once through its
