@@ -380,11 +380,12 @@ TEST(KilledRuns, LeaveNoStaleTemporary) {
   const std::vector<std::string> args = {"--logic", "run", "--textfile", "q.prom", "--trend",
                                          "-n", "100000"};
   ASSERT_EQ(0, sb.run(args).code);
-  const int kills = under_runner() ? 12 : 60;
+  // A different moment each time, from the start to past the write (a run
+  // under Wine starts a few hundred milliseconds later).
+  const int kills = under_runner() ? 20 : 60, span_ms = under_runner() ? 400 : 30;
   for (int i = 0; i < kills; ++i) {
     auto run = sb.start(args);
-    // A different moment each time, from the start to past the write.
-    run->collect_until([] { return false; }, std::chrono::milliseconds(i % 30));
+    run->collect_until([] { return false; }, std::chrono::milliseconds(i * 37 % span_ms));
     kill(run->pid(), SIGKILL);
     run->finish(std::chrono::seconds(30));
   }
