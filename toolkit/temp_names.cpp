@@ -1,6 +1,10 @@
 #include "temp_names.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
 #include <random>
 
 namespace {
@@ -27,11 +31,28 @@ std::string pv_temp_prefix(const std::string& base) {
   return "." + base.substr(0, keep) + ".";
 }
 
+// Fresh bits for every name: processes forked from one parent must not
+// share a sequence, and a system without a random device still gets names.
+static uint64_t fresh_bits() {
+  static std::atomic<uint64_t> counter{0};
+  uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               (counter++ * 0x9E3779B97F4A7C15ull);
+  try {
+    std::random_device device;
+    x ^= static_cast<uint64_t>(device()) << 32 ^ device();
+  } catch (const std::exception&) {
+  }
+  // splitmix64's finaliser spreads the bits.
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
 std::string pv_temp_name(const std::string& prefix) {
-  static thread_local std::mt19937 pick{std::random_device{}()};
-  std::uniform_int_distribution<size_t> index(0, sizeof kSuffixChars - 2);
+  uint64_t bits = fresh_bits();
   std::string name = prefix;
-  for (size_t i = 0; i < kSuffixLength; ++i) name += kSuffixChars[index(pick)];
+  for (size_t i = 0; i < kSuffixLength; ++i, bits /= sizeof kSuffixChars - 1)
+    name += kSuffixChars[bits % (sizeof kSuffixChars - 1)];
   return name;
 }
 
