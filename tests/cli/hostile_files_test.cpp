@@ -7,9 +7,7 @@
 // system are small tmpfs mounts in the test's own mount namespace.
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -18,7 +16,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +24,7 @@
 #include "harness.h"
 #include "png.h"
 #include "report.h"
+#include "small_fs.h"
 
 namespace cli {
 namespace {
@@ -143,56 +141,6 @@ const std::vector<HostileCase> kHostileCases = {
 
 std::string with_path(std::string text, const std::string& path) {
   for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, path);
-  return text;
-}
-
-// The test program's own mount namespace, entered once: what it mounts
-// there is seen by it and its children only, and goes with the process.
-std::string private_mounts_failure() {
-  static const std::string failure = []() -> std::string {
-    if (geteuid() != 0) return "needs root to mount a file system";
-    if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return std::string("making the mounts private: ") + std::strerror(errno);
-    return "";
-  }();
-  return failure;
-}
-
-// A small tmpfs at a folder, unmounted when the case ends.
-class SmallFs {
- public:
-  explicit SmallFs(const std::string& dir) : dir_(dir) {
-    fs::create_directories(dir);
-    mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID, "size=128k,mode=0755") == 0;
-  }
-  ~SmallFs() {
-    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-  }
-  SmallFs(const SmallFs&) = delete;
-  SmallFs& operator=(const SmallFs&) = delete;
-  bool mounted() const { return mounted_; }
-  // Writes one file until the file system has no page left.
-  void fill() const {
-    std::ofstream filler(dir_ + "/filler", std::ios::binary);
-    const std::string page(4096, 'f');
-    for (int i = 0; i < 1024 && filler.write(page.data(), page.size()).flush(); ++i) {
-    }
-  }
-  bool make_read_only() const {
-    return mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID, nullptr) == 0;
-  }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-};
-
-// A log with our header that fills its last page exactly, so that on a
-// full tmpfs not one more byte fits.
-std::string full_page_log(const std::string& header) {
-  std::string text = header + "\n";
-  text += std::string(4095 - text.size(), 'x') + "\n";
   return text;
 }
 

@@ -18,6 +18,7 @@
 #include "png_decode.h"
 #include "program_runner.h"
 #include "sampler_probe.h"
+#include "small_fs.h"
 #include "temp_dir.h"
 #include "wait_until.h"
 #include "x_test.h"
@@ -236,6 +237,31 @@ TEST_F(SamplerTest, CloseBeforeTheScreenshotEndsTheRunWithoutOne) {
   EXPECT_EQ(stderr_text(), "");
   EXPECT_FALSE(std::filesystem::exists(shot));
   EXPECT_EQ(events_of(log), events(1));
+}
+
+// On a full disk the rows are lost as the exit status says nothing of
+// them; standard error says so once, however many rows follow.
+TEST_F(SamplerTest, RowsLostOnAFullDiskAreSaidOnce) {
+  if (!private_mounts_failure().empty())
+    GTEST_SKIP() << "no file system of the test's own: " << private_mounts_failure();
+  SmallFs small(dir / "full");
+  ASSERT_TRUE(small.mounted());
+  const std::string full_log = dir / "full/run.csv";
+  const std::string content = full_page_log("timestamp,app,event,allocated_fds");
+  write_file(full_log, content);
+  small.fill();
+  const std::string lost = "sampler_probe: warning: cannot write to logging file " + full_log +
+                           ": No space left on device; rows are being lost\n";
+  start({"--logging", full_log, "--interval", "0.05"});
+  ASSERT_NE(wait_ready(), 0u);
+  // A few intervals' rows after the first lost one.
+  const std::string& err = probe_->outcome().err;
+  probe_->collect_until([&] { return err.find(lost) != std::string::npos; }, milliseconds(5000));
+  probe_->collect_until([] { return false; }, milliseconds(300));
+  kill(probe_->pid(), SIGINT);
+  EXPECT_EQ(wait_exit(milliseconds(3000)), 0);
+  EXPECT_EQ(stderr_text(), lost);
+  EXPECT_EQ(read_file(full_log), content);
 }
 
 TEST_F(SamplerTest, LogWithAnotherHeaderIsRefusedWithStatusTwo) {
