@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "csv_logger.h"
-#include "png.h"
 #include "options.h"
+#include "png.h"
 #include "screenshot.h"
 #include "wake_pipe.h"
 
