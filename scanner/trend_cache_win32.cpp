@@ -38,22 +38,31 @@ bool owned_by_us(HANDLE h) {
   return ours;
 }
 
+// The cache in the per-user folder for local data, or empty without one.
+std::string local_cache_path() {
+  const std::optional<std::string> local = pv_getenv("LOCALAPPDATA");
+  if (!local || local->empty()) return "";
+  return *local + "\\plendor\\quorvel.cache";
+}
+
 }  // namespace
 
 // The per-user folder for local data, so that users and their runs keep
 // histories of their own.
 std::string trend_cache_without_home() {
-  const std::optional<std::string> local = pv_getenv("LOCALAPPDATA");
-  if (!local || local->empty()) return kSharedPlace;
-  return *local + "\\plendor\\quorvel.cache";
+  const std::string local = local_cache_path();
+  return local.empty() ? kSharedPlace : local;
 }
 
-// Only a regular file is read, and in the shared place only one of our
-// own: anything else there may be another user's planted history.
+// Only a regular file is read, and outside the per-user folder (HOME, which
+// under Wine is the Linux home, or the shared place) only one of our own,
+// as on Linux: anything else may be another user's planted history. In the
+// per-user folder an elevated run's files belong to the administrators,
+// not to the user, and the folder itself is the user's.
 bool read_trend_cache_file(const std::string& path, std::string& text) {
   const PvOpened in = pv_open_regular(path, "rb");
   if (!in.f) return false;
-  if (path == kSharedPlace &&
+  if (path != local_cache_path() &&
       !owned_by_us(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in.f))))) {
     std::fclose(in.f);
     return false;

@@ -396,5 +396,29 @@ TEST(TrendCachePath, ThatDoesNotFitGivesNoCache) {
   EXPECT_TRUE(fs::is_empty(home)) << "a cache under a cut name";
 }
 
+// A cache that another user owns is no history, however right its lines;
+// the same file of our own is. (Under Wine another Linux user's file has an
+// owner that is not ours too.)
+TEST(TrendCacheOwner, AnotherUsersCacheIsNoHistory) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the cache to another user";
+  Decoy held({"qv-owned", 6, -1});
+  Sandbox sb;
+  const std::string pid = std::to_string(held.pid());
+  struct Owner {
+    uid_t uid;
+    bool history;
+  };
+  for (const Owner& owner : {Owner{65534, false}, Owner{geteuid(), true}}) {
+    SCOPED_TRACE(owner.uid);
+    write_file(sb.trend_cache(), pid + " 3\n");
+    ASSERT_EQ(0, chown(sb.trend_cache().c_str(), owner.uid, 0));
+    const Outcome o = sb.run({"--trend", "-p", pid});
+    ASSERT_EQ(0, o.code) << o.err;
+    const Report r = parse_report(o.out);
+    ASSERT_EQ(1u, r.rows.size()) << o.out;
+    EXPECT_EQ(expected_trend(r.rows[0].fds, owner.history ? 3 : -1), r.rows[0].trend);
+  }
+}
+
 }  // namespace
 }  // namespace cli
