@@ -124,16 +124,17 @@ namespace {
 
 // The run's steps once its log (if any) is open.
 Result run_logged(const ScanOptions& o, const char* proc_root, Result& r) {
+  const char* root = table_root(proc_root, o.leak.handles);
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
-  if (o.leak.fds_pid) return with_lines(r, fd_listing_result(proc_root, o.leak.fds_pid));
+  if (o.leak.fds_pid) return with_lines(r, fd_listing_result(root, o.leak.fds_pid));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report
     return run_watch(o.leak, [&](const TrendHistory* previous, TrendHistory& counts) {
-      return scan_report(o, proc_root, previous, counts);
+      return scan_report(o, root, previous, counts);
     });
   }
   TrendHistory counts;
-  return with_lines(r, scan_report(o, proc_root, nullptr, counts));
+  return with_lines(r, scan_report(o, root, nullptr, counts));
 }
 
 }  // namespace
