@@ -81,28 +81,37 @@ bool link_unnamed(int fd, int dir, const std::string& prefix, std::string& temp)
   return false;
 }
 
+// The text with its mode, flushed to disk.
+bool fill(int fd, const std::string& text, unsigned mode) {
+  return write_all(fd, text) && fsync(fd) == 0 && fchmod(fd, static_cast<mode_t>(mode)) == 0;
+}
+
 // The file at `base` in `dir`, replaced by the temporary's content. Nothing
 // of ours is left on failure.
 PvReplaced write_and_rename(int dir, const std::string& base, const std::string& text,
                             unsigned mode, std::string& err) {
   const std::string prefix = pv_temp_prefix(base);
   remove_stale(dir, prefix);
-  // Unnamed, a temporary can never be left behind by a killed run; where
-  // the file system has no O_TMPFILE it gets a name from the start.
+  // Unnamed, a temporary can never be left behind by a killed run. Where
+  // the file system has no O_TMPFILE, or the file cannot be given a name
+  // for the rename (no /proc), it is named from the start.
   std::string temp;
-  bool named = false;
   int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  bool ok = fd >= 0 && fill(fd, text, mode);
+  int saved = errno;
+  if (fd >= 0 && ok && !link_unnamed(fd, dir, prefix, temp)) {
+    close(fd);
+    fd = -1;
+  }
   if (fd < 0) {
     fd = create_named(dir, prefix, temp);
-    named = true;
+    if (fd < 0) {
+      err = std::strerror(errno);
+      return PvReplaced::kFailed;
+    }
+    ok = fill(fd, text, mode);
+    saved = errno;
   }
-  if (fd < 0) {
-    err = std::strerror(errno);
-    return PvReplaced::kFailed;
-  }
-  bool ok = write_all(fd, text) && fsync(fd) == 0 && fchmod(fd, static_cast<mode_t>(mode)) == 0 &&
-            (named || link_unnamed(fd, dir, prefix, temp));
-  int saved = errno;
   if (close(fd) != 0 && ok) ok = false, saved = errno;
   if (ok && renameat(dir, temp.c_str(), dir, base.c_str()) != 0) ok = false, saved = errno;
   if (!ok) {

@@ -4,6 +4,8 @@
 #include "atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +133,35 @@ TEST(ReplaceFile, StaleTemporariesOfTheTargetAreRemoved) {
   std::set<std::string> want = kept;
   want.insert("q.prom");
   EXPECT_EQ(names_in(dir), want);
+}
+
+// Without /proc an unnamed file can be named for the rename only through
+// its descriptor, which kernels before 6.10 allow only with a capability:
+// there the temporary is named from the start. Either way the file is
+// written and no temporary stays behind.
+TEST(ReplaceFile, WithoutAWayToNameUnnamedFilesANamedTemporaryIsUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc from a child";
+  TempDir dir;
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A mount namespace of the child's own, with an empty /proc.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") != 0)
+      _exit(3);
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(4);
+    std::string err;
+    _exit(pv_replace_file(dir / "f", "named\n", 0644, err) == kDone ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no mount namespace for the child";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(dir / "f"), "named\n");
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"f"}));
 }
 
 // Writers racing over one name while a reader keeps reading it: every read
