@@ -90,8 +90,8 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
       (o.trend && !previous) || keeps_history ? trend_cache_load(cache) : TrendHistory{};
   if (!previous && o.trend) apply_trend(history, rows, shown);
   if (!o.textfile.empty()) {
-    if (!pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, trend), 0644,
-                         error)) {
+    if (pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, trend), 0644,
+                        error) != PvReplaced::kDone) {
       r.err.push_back(fmt("quorvel: error: cannot write %s: %s", o.textfile.c_str(), error.c_str()));
       r.code = 2;
       return r;
@@ -121,11 +121,11 @@ Result with_lines(const Result& before, Result r) {
   return r;
 }
 
-Result run_scan(const ScanOptions& o, const char* proc_root) {
+namespace {
+
+// The run's steps once its log (if any) is open.
+Result run_logged(const ScanOptions& o, const char* proc_root, Result& r) {
   const char* root = table_root(proc_root, o.leak.handles);
-  Result r;
-  PvCsvLogger log;  // its shutdown row is written when the run ends
-  if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
   if (o.leak.fds_pid) return with_lines(r, fd_listing_result(root, o.leak.fds_pid));
   if (o.leak.trace_pid) return with_lines(r, trace_run(o, root));
@@ -137,6 +137,18 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
   }
   TrendHistory counts;
   return with_lines(r, scan_report(o, root, nullptr, counts));
+}
+
+}  // namespace
+
+Result run_scan(const ScanOptions& o, const char* proc_root) {
+  Result r;
+  PvCsvLogger log;
+  if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
+  Result done = run_logged(o, proc_root, r);
+  // The shutdown row is written as the run ends, before its result prints.
+  close_console_log(log, done);
+  return done;
 }
 
 Result logic_run_at(const std::vector<std::string>& args, const char* proc_root) {
