@@ -94,7 +94,8 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
     o.users = split_commas(value);
   } else if (name == "-c") {
     CommPattern pattern;
-    if (!pattern.compile(value)) return fail(r, fmt("invalid expression '%s' for -c", v));
+    const PatternError e = compile_comm_pattern(value, pattern);
+    if (e != PatternError::kNone) return fail(r, pattern_error_text(e, value));
     o.comm_pattern = value;
     o.comm_given = true;
   } else if (name == "--sort") {

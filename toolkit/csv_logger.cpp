@@ -6,6 +6,7 @@
 
 #include "csv_common.h"
 #include "platform.h"
+#include "printable.h"
 
 PvCsvLogger g_logger;
 
@@ -53,7 +54,7 @@ PvCsvOpen PvCsvLogger::open(const std::string& path, const std::string& app_name
     if (read_first_line(in, line)) {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
       if (line != header()) {
-        err = "logging file " + path + " exists with different header '" + line + "', expected '" +
+        err = "logging file " + path + " exists with different header '" + printable(line) + "', expected '" +
               header() + "'; refusing to append/truncate";
         std::fclose(in);
         return PvCsvOpen::kRefused;
