@@ -32,7 +32,7 @@ int longest_repetition_run(const std::string& p) {
       ++run;
     } else if (c == '{') {
       ++run;
-      while (i + 1 < p.size() && p[i + 1] != '}') ++i;
+      while (i + 1 < p.size() && p[i] != '}') ++i;
     } else {
       run = 0;
       if (c == '\\') ++i;
