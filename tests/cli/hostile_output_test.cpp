@@ -162,7 +162,8 @@ TEST_F(HostileOutput, NothingReachesTheTerminalRawAndEveryFormatStaysValid) {
   for (const Output& output : outputs) {
     if (under_runner() && !output.shown_under_wine) continue;
     Sandbox sb;
-    const Outcome o = sb.run(output.args);
+    // Wine hands arguments on as UTF-8 only in a UTF-8 locale.
+    const Outcome o = sb.run(output.args, {{"LANG", "C.UTF-8"}});
     EXPECT_EQ(output.code, o.code) << output.what << ": " << o.err;
     EXPECT_EQ("", hazard(o.out)) << output.what << ":\n" << o.out;
     EXPECT_EQ("", hazard(o.err)) << output.what << ":\n" << o.err;

@@ -47,7 +47,8 @@ TEST(Patterns, PickTheSameHoldersInEveryBuild) {
   };
   for (const auto& c : cases) {
     Sandbox sb;
-    const Outcome o = sb.run({"-c", c.pattern, "-p", pids, "--sort", "pid"});
+    // Wine hands arguments on as UTF-8 only in a UTF-8 locale.
+    const Outcome o = sb.run({"-c", c.pattern, "-p", pids, "--sort", "pid"}, {{"LANG", "C.UTF-8"}});
     ASSERT_EQ(0, o.code) << c.pattern << ": " << o.err;
     EXPECT_EQ("", o.err) << c.pattern;
     std::vector<int> want, got;
