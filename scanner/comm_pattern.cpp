@@ -136,11 +136,15 @@ std::string pattern_error_text(PatternError e, const std::string& pattern) {
     case PatternError::kSyntax: return "invalid expression '" + printable(pattern) + "' for -c";
     case PatternError::kBackReference:
       return "invalid expression '" + printable(pattern) + "' for -c: back-references are not supported";
-    case PatternError::kTooLong: return fmt("expression for -c is longer than %zu bytes", kPatternMaxLength);
-    case PatternError::kTooDeep: return fmt("expression for -c nests groups deeper than %d", kPatternMaxDepth);
-    case PatternError::kCountTooLarge: return fmt("expression for -c counts a repetition past %d", kPatternMaxCount);
+    case PatternError::kTooLong:
+      return fmt("expression for -c is longer than %zu bytes", kPatternMaxLength);
+    case PatternError::kTooDeep:
+      return fmt("expression for -c nests groups deeper than %d", kPatternMaxDepth);
+    case PatternError::kCountTooLarge:
+      return fmt("expression for -c counts a repetition past %d", kPatternMaxCount);
     case PatternError::kTooLarge:
-      return fmt("expression for -c is too large (more than %zu steps with its counts written out)", kPatternMaxSteps);
+      return fmt("expression for -c is too large (more than %zu steps with its counts written out)",
+                 kPatternMaxSteps);
   }
   return {};
 }
@@ -162,7 +166,9 @@ bool comm_pattern_matches(const CommPattern& p, const char* comm) {
   if (p.steps.empty()) return false;
   const std::string name = comm;
   const int length = static_cast<int>(name.size());
-  auto byte = [&](int i) { return i >= 0 && i < length ? static_cast<unsigned char>(name[static_cast<size_t>(i)]) : -1; };
+  auto byte = [&](int i) {
+    return i >= 0 && i < length ? static_cast<unsigned char>(name[static_cast<size_t>(i)]) : -1;
+  };
   Threads now, next;
   now.seen.assign(p.steps.size(), 0);
   next.seen.assign(p.steps.size(), 0);

@@ -1,5 +1,4 @@
 #include <cstring>
-#include <memory>
 
 #include "comm_pattern.h"
 #include "comm_pattern_tree.h"

@@ -88,7 +88,8 @@ class HostileOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     // Near their limit, so each gets the warning line with its whole name.
-    for (const char* name : kHostileNames) decoys_.push_back(std::make_unique<Decoy>(DecoyConfig{name, 9, 10}));
+    for (const char* name : kHostileNames)
+      decoys_.push_back(std::make_unique<Decoy>(DecoyConfig{name, 9, 10}));
     decoys_.push_back(std::make_unique<Decoy>(DecoyConfig{kWideName, 9, 10}));
     for (const auto& d : decoys_) pids_ += (pids_.empty() ? "" : ",") + std::to_string(d->pid());
     for (const char* name : kHostileFiles) {
@@ -152,7 +153,8 @@ TEST_F(HostileOutput, NothingReachesTheTerminalRawAndEveryFormatStaysValid) {
        }},
       {"refused log", {"--logic", "run", "--logging", log}, 2, true,
        [](const Outcome& o, const std::string& what) {
-         EXPECT_NE(std::string::npos, o.err.find("different header 'time?]2;owned??2J?,app'")) << what << ": " << o.err;
+         EXPECT_NE(std::string::npos, o.err.find("different header 'time?]2;owned??2J?,app'"))
+             << what << ": " << o.err;
        }},
       {"refused pattern", {"-c", "\x1b[2J\xC2\x9B("}, 2, true,
        [](const Outcome& o, const std::string& what) {

@@ -66,7 +66,8 @@ TEST(Patterns, BeyondTheBoundsOneLineAndExitTwo) {
     std::string error;
   } cases[] = {
       {std::string(20000, '('), "expression for -c is longer than 4096 bytes"},
-      {std::string(2000, '(') + "a" + std::string(2000, ')'), "expression for -c nests groups deeper than 32"},
+      {std::string(2000, '(') + "a" + std::string(2000, ')'),
+       "expression for -c nests groups deeper than 32"},
       {"((((a{1,100}){1,100}){1,100}){1,100})",
        "expression for -c is too large (more than 10000 steps with its counts written out)"},
       {"a{256}", "expression for -c counts a repetition past 255"},

@@ -5,9 +5,10 @@
 // here too. Back-references, which this matcher refuses on purpose, and
 // patterns past its bounds, which the C library may take gigabytes or its
 // whole stack to compile, are not put to the C library; nor are chains of
-// more than three repetition operators ("a+++") and counts whose product
-// passes 500, which the C library writes out at its compile time (also in
-// a pattern it then refuses). A
+// more than two repetition operators ("a++"), counts whose product passes
+// 50 and programs of more than 300 steps, which the C library writes out
+// at its compile time and takes seconds over (also in a pattern it then
+// refuses). A
 // backslash inside a count ("a{\\0,3}"), which the C library reads in
 // ways of its own, is refused here on purpose.
 #include <regex.h>
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CommPattern ours;
   const PatternError e = compile_comm_pattern(pattern, ours);
   if (e != PatternError::kNone && e != PatternError::kSyntax) return 0;
-  if (longest_repetition_run(pattern) > 3 || count_product(pattern) > 500) return 0;
+  if (longest_repetition_run(pattern) > 2 || count_product(pattern) > 50) return 0;
+  if (e == PatternError::kNone && ours.steps.size() > 300) return 0;
   regex_t re;
   const bool theirs = oracle_compiles(pattern, re);
   if (e == PatternError::kSyntax) {

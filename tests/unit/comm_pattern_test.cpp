@@ -141,7 +141,8 @@ TEST(CommPattern, RefusesWhatIsNoExpressionOrPastItsBounds) {
     EXPECT_EQ(c.error, compile_comm_pattern(c.pattern, p)) << c.pattern.substr(0, 60);
   }
   // At the bounds themselves a pattern is taken.
-  for (const std::string& ok : {times("a", 4096), times("(", 32) + "a" + times(")", 32), std::string("a{255}")}) {
+  const std::string at_bounds[] = {times("a", 4096), times("(", 32) + "a" + times(")", 32), "a{255}"};
+  for (const std::string& ok : at_bounds) {
     CommPattern p;
     EXPECT_EQ(PatternError::kNone, compile_comm_pattern(ok, p)) << ok.substr(0, 60);
   }
