@@ -1,5 +1,7 @@
 #include "comm_pattern.h"
 
+#include <cstring>
+
 #include "comm_pattern_tree.h"
 #include "printable.h"
 #include "quorvel.h"
@@ -93,34 +95,35 @@ bool holds(PatternAssert test, int before, int after) {
   return false;
 }
 
-// The threads alive at one position: the byte steps reached, each once.
-struct Threads {
-  std::vector<int> byte_steps;
-  std::vector<unsigned> seen;  // the generation in which a step was last reached
+// What one match keeps while it walks the name. A step is reached at most
+// once per position: `seen` holds the position (plus one) it last was.
+struct Walk {
+  const CommPattern& p;
+  std::vector<unsigned> seen;
   std::vector<int> stack;
-  unsigned generation = 0;
+  unsigned position = 0;
 };
 
-// Adds `pc` and every step reached from it without taking a byte; true
-// when that reaches the end of the pattern.
-bool reach(const CommPattern& p, Threads& t, int pc, int before, int after) {
+// Adds `pc` and every step reached from it without taking a byte to
+// `byte_steps`; true when that reaches the end of the pattern.
+bool reach(Walk& w, std::vector<int>& byte_steps, int pc, int before, int after) {
   bool matched = false;
-  t.stack.assign(1, pc);
-  while (!t.stack.empty()) {
-    const int at = t.stack.back();
-    t.stack.pop_back();
-    if (t.seen[static_cast<size_t>(at)] == t.generation) continue;
-    t.seen[static_cast<size_t>(at)] = t.generation;
-    const PatternStep& s = p.steps[static_cast<size_t>(at)];
+  w.stack.assign(1, pc);
+  while (!w.stack.empty()) {
+    const int at = w.stack.back();
+    w.stack.pop_back();
+    if (w.seen[static_cast<size_t>(at)] == w.position + 1) continue;
+    w.seen[static_cast<size_t>(at)] = w.position + 1;
+    const PatternStep& s = w.p.steps[static_cast<size_t>(at)];
     switch (s.op) {
-      case PatternOp::kByte: t.byte_steps.push_back(at); break;
-      case PatternOp::kJump: t.stack.push_back(s.a); break;
+      case PatternOp::kByte: byte_steps.push_back(at); break;
+      case PatternOp::kJump: w.stack.push_back(s.a); break;
       case PatternOp::kSplit:
-        t.stack.push_back(s.b);
-        t.stack.push_back(s.a);
+        w.stack.push_back(s.b);
+        w.stack.push_back(s.a);
         break;
       case PatternOp::kAssert:
-        if (holds(static_cast<PatternAssert>(s.a), before, after)) t.stack.push_back(at + 1);
+        if (holds(static_cast<PatternAssert>(s.a), before, after)) w.stack.push_back(at + 1);
         break;
       case PatternOp::kMatch: matched = true; break;
     }
@@ -164,26 +167,21 @@ PatternError compile_comm_pattern(const std::string& pattern, CommPattern& out) 
 
 bool comm_pattern_matches(const CommPattern& p, const char* comm) {
   if (p.steps.empty()) return false;
-  const std::string name = comm;
-  const int length = static_cast<int>(name.size());
-  auto byte = [&](int i) {
-    return i >= 0 && i < length ? static_cast<unsigned char>(name[static_cast<size_t>(i)]) : -1;
-  };
-  Threads now, next;
-  now.seen.assign(p.steps.size(), 0);
-  next.seen.assign(p.steps.size(), 0);
+  const int length = static_cast<int>(std::strlen(comm));
+  auto byte = [&](int i) { return i < length ? static_cast<unsigned char>(comm[i]) : -1; };
+  Walk w{p, std::vector<unsigned>(p.steps.size(), 0), {}, 0};
+  std::vector<int> now, next;
   // A match may begin at every position: the start is reached anew at each.
-  now.generation = 1;
-  if (reach(p, now, 0, -1, byte(0))) return true;
+  if (reach(w, now, 0, -1, byte(0))) return true;
   for (int i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[static_cast<size_t>(i)]);
-    next.byte_steps.clear();
-    next.generation = static_cast<unsigned>(i) + 2;
-    for (int at : now.byte_steps)
+    const unsigned char c = static_cast<unsigned char>(comm[i]);
+    w.position = static_cast<unsigned>(i) + 1;
+    next.clear();
+    for (int at : now)
       if (p.sets[static_cast<size_t>(p.steps[static_cast<size_t>(at)].a)][c] &&
-          reach(p, next, at + 1, c, byte(i + 1)))
+          reach(w, next, at + 1, c, byte(i + 1)))
         return true;
-    if (reach(p, next, 0, c, byte(i + 1))) return true;
+    if (reach(w, next, 0, c, byte(i + 1))) return true;
     std::swap(now, next);
   }
   return false;
