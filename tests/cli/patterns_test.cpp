@@ -83,5 +83,20 @@ TEST(Patterns, BeyondTheBoundsOneLineAndExitTwo) {
   }
 }
 
+// The deepest a pattern goes within the bounds: every repetition and group
+// is a level of the compiler's and the matcher's work, and neither build
+// runs out of stack on them.
+TEST(Patterns, TheDeepestWithinTheBoundsAreTaken) {
+  std::string nested = std::string(32, '(') + "a";
+  for (int i = 0; i < 32; ++i) nested += ")" + std::string(120, '*');
+  for (const std::string& pattern : {"a" + std::string(4095, '*'), nested}) {
+    Sandbox sb;
+    const Outcome o = sb.run({"-c", pattern, "-n", "0"});
+    EXPECT_EQ(0, o.code) << pattern.substr(0, 40);
+    EXPECT_EQ(kTableHeader, o.out);
+    EXPECT_EQ("", o.err);
+  }
+}
+
 }  // namespace
 }  // namespace cli
