@@ -16,9 +16,9 @@ const char* const kNames[] = {"postgres", "kworker/3:1-ev", "systemd-journal", "
 
 void Automaton(benchmark::State& state) {
   CommPattern p;
-  compile_comm_pattern(kPatterns[state.range(0)], p);
+  p.compile(kPatterns[state.range(0)]);
   for (auto _ : state)
-    for (const char* name : kNames) benchmark::DoNotOptimize(comm_pattern_matches(p, name));
+    for (const char* name : kNames) benchmark::DoNotOptimize(p.matches(name));
   state.SetLabel(kPatterns[state.range(0)]);
 }
 
@@ -34,7 +34,7 @@ void CLibrary(benchmark::State& state) {
 void Compile(benchmark::State& state) {
   for (auto _ : state) {
     CommPattern p;
-    benchmark::DoNotOptimize(compile_comm_pattern(kPatterns[state.range(0)], p));
+    benchmark::DoNotOptimize(p.compile(kPatterns[state.range(0)]));
   }
   state.SetLabel(kPatterns[state.range(0)]);
 }

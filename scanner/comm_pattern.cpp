@@ -152,24 +152,28 @@ std::string pattern_error_text(PatternError e, const std::string& pattern) {
   return {};
 }
 
-PatternError compile_comm_pattern(const std::string& pattern, CommPattern& out) {
+bool CommPattern::compile(const std::string& pattern) {
   Node tree;
-  const PatternError e = parse_comm_pattern(pattern, tree);
-  if (e != PatternError::kNone) return e;
+  error = parse_comm_pattern(pattern, tree);
+  if (error != PatternError::kNone) return false;
   CommPattern program;
   Emitter emitter{program};
   emitter.node(tree);
   emitter.emit(PatternOp::kMatch);
-  if (emitter.too_large) return PatternError::kTooLarge;
-  out = std::move(program);
-  return PatternError::kNone;
+  if (emitter.too_large) {
+    error = PatternError::kTooLarge;
+    return false;
+  }
+  steps = std::move(program.steps);
+  sets = std::move(program.sets);
+  return true;
 }
 
-bool comm_pattern_matches(const CommPattern& p, const char* comm) {
-  if (p.steps.empty()) return false;
+bool CommPattern::matches(const char* comm) const {
+  if (steps.empty()) return false;
   const int length = static_cast<int>(std::strlen(comm));
   auto byte = [&](int i) { return i < length ? static_cast<unsigned char>(comm[i]) : -1; };
-  Walk w{p, std::vector<unsigned>(p.steps.size(), 0), {}, 0};
+  Walk w{*this, std::vector<unsigned>(steps.size(), 0), {}, 0};
   std::vector<int> now, next;
   // A match may begin at every position: the start is reached anew at each.
   if (reach(w, now, 0, -1, byte(0))) return true;
@@ -178,7 +182,7 @@ bool comm_pattern_matches(const CommPattern& p, const char* comm) {
     w.position = static_cast<unsigned>(i) + 1;
     next.clear();
     for (int at : now)
-      if (p.sets[static_cast<size_t>(p.steps[static_cast<size_t>(at)].a)][c] &&
+      if (sets[static_cast<size_t>(steps[static_cast<size_t>(at)].a)][c] &&
           reach(w, next, at + 1, c, byte(i + 1)))
         return true;
     if (reach(w, next, 0, c, byte(i + 1))) return true;

@@ -48,8 +48,11 @@ struct PatternStep {
 struct CommPattern {
   std::vector<PatternStep> steps;
   std::vector<std::bitset<256>> sets;
-};
+  PatternError error = PatternError::kNone;  // why the last compile refused its pattern
 
-PatternError compile_comm_pattern(const std::string& pattern, CommPattern& out);
-// True when the pattern matches `comm` somewhere.
-bool comm_pattern_matches(const CommPattern& p, const char* comm);
+  // False when the pattern is refused (`error` says why); the program is
+  // then left as it was.
+  bool compile(const std::string& pattern);
+  // True when the pattern matches `name` somewhere.
+  bool matches(const char* name) const;
+};

@@ -18,5 +18,5 @@ struct Node {
 };
 
 // The tree of `pattern`, or why it is refused; checks length, nesting and
-// counts, not the size of the program (compile_comm_pattern does).
+// counts, not the size of the program (CommPattern::compile does).
 PatternError parse_comm_pattern(const std::string& pattern, Node& tree);

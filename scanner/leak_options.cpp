@@ -94,8 +94,7 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
     o.users = split_commas(value);
   } else if (name == "-c") {
     CommPattern pattern;
-    const PatternError e = compile_comm_pattern(value, pattern);
-    if (e != PatternError::kNone) return fail(r, pattern_error_text(e, value));
+    if (!pattern.compile(value)) return fail(r, pattern_error_text(pattern.error, value));
     o.comm_pattern = value;
     o.comm_given = true;
   } else if (name == "--sort") {

@@ -20,14 +20,13 @@ bool filters_given(const LeakOptions& o) {
 void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>& rows) {
   if (!filters_given(o)) return;  // every row, untouched
   CommPattern pattern;
-  const bool by_name =
-      o.comm_given && compile_comm_pattern(o.comm_pattern, pattern) == PatternError::kNone;
+  const bool by_name = o.comm_given && pattern.compile(o.comm_pattern);
   size_t kept = 0;
   for (Proc& p : rows) {
     if (!pid_selected(o, p.pid) || !owner_selected(o, p.uid)) continue;
     if (by_name) {
       read_proc_comm(proc_root, p);
-      if (!comm_pattern_matches(pattern, p.comm)) continue;
+      if (!pattern.matches(p.comm)) continue;
     }
     rows[kept++] = p;
   }

@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   name = name.substr(0, name.find('\0')).substr(0, 255);
 
   CommPattern ours;
-  const PatternError e = compile_comm_pattern(pattern, ours);
+  ours.compile(pattern);
+  const PatternError e = ours.error;
   if (e != PatternError::kNone && e != PatternError::kSyntax) return 0;
   if (longest_repetition_run(pattern) > 2 || count_product(pattern) > 50) return 0;
   if (e == PatternError::kNone && ours.steps.size() > 300) return 0;
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!theirs) disagree("accepted, but the C library refuses", pattern, name);
   const bool expected = regexec(&re, name.c_str(), 0, nullptr, 0) == 0;
   regfree(&re);
-  if (comm_pattern_matches(ours, name.c_str()) != expected)
+  if (ours.matches(name.c_str()) != expected)
     disagree(expected ? "no match, the C library matches" : "a match, the C library has none", pattern, name);
   return 0;
 }

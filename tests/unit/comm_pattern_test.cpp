@@ -88,8 +88,8 @@ const MatchCase kMatches[] = {
 TEST(CommPattern, MatchesAsTheCLibraryDoes) {
   for (const MatchCase& c : kMatches) {
     CommPattern p;
-    ASSERT_EQ(PatternError::kNone, compile_comm_pattern(c.pattern, p)) << c.pattern;
-    EXPECT_EQ(c.matches, comm_pattern_matches(p, c.name)) << c.pattern << " on " << c.name;
+    ASSERT_TRUE(p.compile(c.pattern)) << c.pattern;
+    EXPECT_EQ(c.matches, p.matches(c.name)) << c.pattern << " on " << c.name;
 #ifndef _WIN32
     regex_t re;
     ASSERT_EQ(0, regcomp(&re, c.pattern, REG_EXTENDED | REG_NOSUB)) << c.pattern;
@@ -138,13 +138,14 @@ TEST(CommPattern, RefusesWhatIsNoExpressionOrPastItsBounds) {
   };
   for (const auto& c : cases) {
     CommPattern p;
-    EXPECT_EQ(c.error, compile_comm_pattern(c.pattern, p)) << c.pattern.substr(0, 60);
+    EXPECT_FALSE(p.compile(c.pattern)) << c.pattern.substr(0, 60);
+    EXPECT_EQ(c.error, p.error) << c.pattern.substr(0, 60);
   }
   // At the bounds themselves a pattern is taken.
   const std::string at_bounds[] = {times("a", 4096), times("(", 32) + "a" + times(")", 32), "a{255}"};
   for (const std::string& ok : at_bounds) {
     CommPattern p;
-    EXPECT_EQ(PatternError::kNone, compile_comm_pattern(ok, p)) << ok.substr(0, 60);
+    EXPECT_TRUE(p.compile(ok)) << ok.substr(0, 60);
   }
 }
 
