@@ -8,9 +8,8 @@
 // more than two repetition operators ("a++"), counts whose product passes
 // 50 and programs of more than 300 steps, which the C library writes out
 // at its compile time and takes seconds over (also in a pattern it then
-// refuses). A
-// backslash inside a count ("a{\\0,3}"), which the C library reads in
-// ways of its own, is refused here on purpose.
+// refuses). A backslash inside a count ("a{\0,3}"), which the C library
+// reads in ways of its own, is refused here on purpose.
 #include <regex.h>
 
 #include <algorithm>
