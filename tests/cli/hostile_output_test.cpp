@@ -171,6 +171,13 @@ TEST_F(HostileOutput, NothingReachesTheTerminalRawAndEveryFormatStaysValid) {
     EXPECT_EQ("", hazard(o.err)) << output.what << ":\n" << o.err;
     if (output.check) output.check(o, output.what);
   }
+  // The check names only the process nearest its limit: each in turn.
+  for (const auto& d : decoys_) {
+    Sandbox sb;
+    const Outcome o = sb.run({"--check", "-p", std::to_string(d->pid())}, {{"LANG", "C.UTF-8"}});
+    EXPECT_EQ(1, o.code) << o.out;
+    EXPECT_EQ("", hazard(o.out)) << o.out;
+  }
 }
 
 }  // namespace
