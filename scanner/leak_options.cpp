@@ -95,7 +95,7 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
     o.users = split_commas(value);
   } else if (name == "-c") {
     CommPattern pattern;
-    if (!pattern.compile(value)) return fail(r, fmt("invalid expression '%s' for -c", v));
+    if (!pattern.compile(value)) return fail(r, pattern_error_text(pattern.error, value));
     o.comm_pattern = value;
     o.comm_given = true;
   } else if (name == "--sort") {

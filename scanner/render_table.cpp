@@ -20,8 +20,11 @@ std::string render_table(const std::vector<Proc>& rows, int shown, bool trend,
   for (int i = 0; i < shown; ++i) {
     const Proc& p = rows[static_cast<size_t>(i)];
     const std::string name = printable(p.comm);
+    // The column holds 20 bytes; a character cut there leaves its first
+    // bytes without the rest, so they print as "?" too.
+    const std::string column = printable(name.substr(0, 20));
     const std::string trend_str = trend ? trend_text(p.fds, p.prev) : "";
-    out += fmt("%-6d %-20.20s %6ld %10ld  %s\n", p.pid, name.c_str(), static_cast<long>(p.fds),
+    out += fmt("%-6d %-20.20s %6ld %10ld  %s\n", p.pid, column.c_str(), static_cast<long>(p.fds),
                static_cast<long>(p.limit), trend_str.c_str());
     const long pct = fd_percent(p);
     if (pct >= kWarnPercent)

@@ -5,6 +5,7 @@
 
 #include "csv_common.h"
 #include "platform.h"
+#include "printable.h"
 
 PvCsvLogger g_logger;
 
@@ -54,7 +55,7 @@ PvCsvOpen PvCsvLogger::open(const std::string& log_path, const std::string& app_
     if (read_first_line(in.f, line)) {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
       if (line != header()) {
-        err = "logging file " + path + " exists with different header '" + line + "', expected '" +
+        err = "logging file " + path + " exists with different header '" + printable(line) + "', expected '" +
               header() + "'; refusing to append/truncate";
         std::fclose(in.f);
         return PvCsvOpen::kRefused;
