@@ -41,7 +41,11 @@ bool read_at_path(const char* root, int pid, const char* name, size_t limit, std
 
 }  // namespace
 
-bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
+const char kSystemProcTable[] = "/proc";
+
+// Owners are refused in this build before any scan, and the table is read
+// through Wine's drive as it stands.
+bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool) {
   DIR* dir = opendir(root);
   if (!dir) {
     error = std::strerror(errno);
@@ -61,6 +65,9 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   if (read_file_prefix(path, 256, text)) parse_file_nr(text, scan.files_allocated, scan.files_max);
   return true;
 }
+
+// Wine's runtime shows no mount options.
+bool table_hides_processes(const char*) { return false; }
 
 void read_proc_comm(const char* root, Proc& row) {
   std::string text;

@@ -21,7 +21,13 @@ bool filters_given(const LeakOptions& o);
 // and only when "-c" asks for them.
 void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>& rows);
 
+// How many of the unreadable processes `rows` the filters may admit: those
+// whose id and owner pass and whose name matches or cannot be read.
+int count_unreadable_selected(const char* proc_root, const LeakOptions& o, std::vector<Proc> rows);
+
 // True when the ranking or the report needs every selected row's limits,
 // or its name, not just the shown rows'.
 bool needs_all_limits(const LeakOptions& o);
 bool needs_all_names(const LeakOptions& o);
+// True when a filter or the groups need every process's owner.
+bool needs_owners(const LeakOptions& o);
