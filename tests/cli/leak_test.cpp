@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -280,20 +279,24 @@ TEST(LeakCheck, EveryStatusAndExitCode) {
     int code;
   } cases[] = {
       {{"-p", pid_text(ok)}, "QUORVEL OK - qv-ok (pid " + pid_text(ok) + ") at 50% of its descriptor limit (50 of 100)",
-       "max_percent=50%;80;95;0;100 fds=50;;;0;100", 0},
+       "max_percent=50.00%;80;95;0;100 fds=50;;;0;100", 0},
       {{"-p", pid_text(ok) + "," + pid_text(warn)},
        "QUORVEL WARNING - qv-warn (pid " + pid_text(warn) + ") at 85% of its descriptor limit (85 of 100)",
-       "max_percent=85%;80;95;0;100 fds=85;;;0;100", 1},
+       "max_percent=85.00%;80;95;0;100 fds=85;;;0;100", 1},
       {{"-c", "^qv-(ok|warn|crit)$"},
        "QUORVEL CRITICAL - qv-crit (pid " + pid_text(crit) + ") at 97% of its descriptor limit (97 of 100)",
-       "max_percent=97%;80;95;0;100 fds=97;;;0;100", 2},
+       "max_percent=97.00%;80;95;0;100 fds=97;;;0;100", 2},
       {{"-p", pid_text(ok), "--warn", "40", "--crit=60.5"},
        "QUORVEL WARNING - qv-ok (pid " + pid_text(ok) + ") at 50% of its descriptor limit (50 of 100)",
-       "max_percent=50%;40;60.5;0;100 fds=50;;;0;100", 1},
+       "max_percent=50.00%;40;60.5;0;100 fds=50;;;0;100", 1},
+      // A value at the threshold is not above it.
       {{"-p", pid_text(warn), "--crit", "85"},
+       "QUORVEL WARNING - qv-warn (pid " + pid_text(warn) + ") at 85% of its descriptor limit (85 of 100)",
+       "max_percent=85.00%;80;85;0;100 fds=85;;;0;100", 1},
+      {{"-p", pid_text(warn), "--warn", "90:", "--crit", "@84:85"},
        "QUORVEL CRITICAL - qv-warn (pid " + pid_text(warn) + ") at 85% of its descriptor limit (85 of 100)",
-       "max_percent=85%;80;85;0;100 fds=85;;;0;100", 2},
-      {{"-p", pid_text(none)}, "QUORVEL OK - no selected process has a descriptor limit", "max_percent=0%;80;95;0;100",
+       "max_percent=85.00%;90:;@84:85;0;100 fds=85;;;0;100", 2},
+      {{"-p", pid_text(none)}, "QUORVEL OK - no selected process has a descriptor limit", "max_percent=0.00%;80;95;0;100",
        0},
   };
   for (const auto& c : cases) {
@@ -347,13 +350,13 @@ TEST(LeakGroups, SumsByCommandUserAndCgroup) {
             "root                                2       10\n"
             "nobody                              1        3\n",
             o.out);
-  // The holders stay in the test's own cgroup.
-  std::ifstream own("/proc/self/cgroup");
-  std::string path;
-  for (int i = 0; i < 100 && path.compare(0, 3, "0::") != 0; ++i)
-    if (!std::getline(own, path)) break;
-  ASSERT_EQ(0, path.compare(0, 3, "0::")) << "no unified cgroup hierarchy";
-  path = path.substr(3);
+  // The holders stay in the test's own cgroup, whatever the host's layout
+  // (the layouts themselves: the fake process tables of the unit tests).
+  o = sb.run({"--group-by", "cgroup", "-p", std::to_string(getpid())});
+  const std::vector<std::string> own = split_lines(o.out);
+  ASSERT_EQ(2u, own.size()) << o.out;
+  const std::string path = own[1].substr(0, own[1].find(' '));
+  ASSERT_NE("?", path);
   o = sb.run({"--group-by", "cgroup", "-c", "^qv-grp"});
   EXPECT_EQ(strf("%-30s %6s %8s\n%-30s %6d %8d\n", "CGROUP", "PROCS", "FDs", path.c_str(), 3, 13), o.out);
 }
