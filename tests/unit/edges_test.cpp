@@ -1,0 +1,91 @@
+// The scanner at the edges of the hosts it meets: the cgroup layouts of a
+// fake process table, and the mount and status lines that tell whether the
+// table hides processes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "proc_files.h"
+#include "quorvel.h"
+#include "temp_dir.h"
+
+namespace {
+
+// A fake process with one descriptor and the given cgroup file (null: none).
+void add_process(const TempDir& root, int pid, const char* cgroup) {
+  const std::string dir = root / std::to_string(pid);
+  write_file(dir + "/fd/0", "");
+  if (cgroup) write_file(dir + "/cgroup", cgroup);
+}
+
+TEST(CgroupLayouts, UnifiedThenSystemdThenTheFirstController) {
+  TempDir root;
+  // Pure cgroup v2, in a unit and at the root.
+  add_process(root, 11, "0::/system.slice/a.service\n");
+  add_process(root, 12, "0::/\n");
+  // Hybrid: the unified line stays at "/", systemd's hierarchy names the unit.
+  add_process(root, 21,
+              "12:memory:/system.slice/b.service\n"
+              "1:name=systemd:/system.slice/b.service\n"
+              "0::/\n");
+  // Hybrid with the process in a unified group of its own: that one.
+  add_process(root, 22, "1:name=systemd:/system.slice/c.service\n0::/system.slice/c2.service\n");
+  // Version 1 only, with and without systemd's hierarchy.
+  add_process(root, 31, "11:pids:/docker/d\n1:name=systemd:/system.slice/d.service\n");
+  add_process(root, 32, "5:cpu,cpuacct:/docker/e\n3:memory:/docker/e-mem\n");
+  // Nothing to tell.
+  add_process(root, 41, nullptr);
+  add_process(root, 42, "garbage without colons\n");
+  const Result r = logic_run_at({"--group-by", "cgroup"}, root.path().c_str());
+  EXPECT_EQ(0, r.code);
+  // The unknown two first; equal sums of one descriptor each by name.
+  EXPECT_EQ("CGROUP                          PROCS      FDs\n"
+            "?                                   2        2\n"
+            "/                                   1        1\n"
+            "/docker/e                           1        1\n"
+            "/system.slice/a.service             1        1\n"
+            "/system.slice/b.service             1        1\n"
+            "/system.slice/c2.service            1        1\n"
+            "/system.slice/d.service             1        1\n",
+            r.out);
+}
+
+TEST(HidePid, TheLastMountOfTheTablesDeviceDecides) {
+  const std::string plain = "26 32 0:24 / /proc rw,relatime - proc proc rw\n";
+  const std::string other = "30 26 0:25 / /proc/sys/fs/binfmt_misc rw - binfmt_misc binfmt rw,hidepid=2\n";
+  const struct {
+    std::string mountinfo;
+    bool hides;
+    long gid;
+  } cases[] = {
+      {plain, false, -1},
+      {plain + "72 26 0:24 / /proc rw shared:5 - proc proc rw,hidepid=invisible\n", true, -1},
+      {"72 26 0:24 / /proc rw - proc proc rw,hidepid=2,gid=27\n", true, 27},
+      {"72 26 0:24 / /proc rw - proc proc rw,gid=4,hidepid=noaccess,subset=pid\n", true, 4},
+      {"72 26 0:24 / /proc rw - proc proc rw,hidepid=off\n", false, -1},
+      {"72 26 0:24 / /proc rw - proc proc rw,hidepid=0\n", false, -1},
+      // Another device's options, or another file system's, are not the table's.
+      {plain + other, false, -1},
+      {"72 26 0:99 / /other rw - proc proc rw,hidepid=2\n" + plain, false, -1},
+      // A later mount of the same device tells its options anew.
+      {"72 26 0:24 / /proc rw - proc proc rw,hidepid=2\n" + plain, false, -1},
+      {"", false, -1},
+      {"0:24 -\n", false, -1},
+  };
+  for (const auto& c : cases) {
+    long gid = 99;
+    EXPECT_EQ(c.hides, parse_hidepid(c.mountinfo, 0, 24, gid)) << c.mountinfo;
+    EXPECT_EQ(c.gid, gid) << c.mountinfo;
+  }
+}
+
+TEST(HidePid, CapabilityBitsOfStatus) {
+  const std::string status = "Name:\tquorvel\nCapInh:\t0000000000080000\nCapEff:\t000001ffffffffff\n";
+  EXPECT_TRUE(parse_capability(status, "CapEff:", 19));
+  EXPECT_FALSE(parse_capability("CapEff:\t0000000000000000\n", "CapEff:", 19));
+  EXPECT_FALSE(parse_capability("CapInh:\t0000000000080000\n", "CapEff:", 19));
+  EXPECT_TRUE(parse_capability("CapEff:\t0000000000080000", "CapEff:", 19));
+  EXPECT_FALSE(parse_capability("", "CapEff:", 19));
+}
+
+}  // namespace
