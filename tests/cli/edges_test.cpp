@@ -173,12 +173,12 @@ class Namespaced {
 // tmpfs over /proc, or an empty folder bound there: no process table, not
 // an empty one.
 TEST(NoProcessTable, AnotherFileSystemAtProcIsNoTable) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the leak sanitizer of the program itself needs /proc";
+#endif
   Namespaced ns;
   const std::string tmpfs = "mount -t tmpfs qv-no-proc /proc";
   if (std::string why = ns.unavailable(tmpfs); !why.empty()) GTEST_SKIP() << why;
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the address sanitizer itself needs /proc to start";
-#endif
   TempDir empty;
   for (const std::string& mount : {tmpfs, "mount --bind " + empty.path() + " /proc"}) {
     Outcome o = ns.run(mount, -1, {"-n", "3"});
