@@ -3,6 +3,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -198,8 +199,8 @@ bool table_hides_processes(const char* root) {
   close(table);
   long exempt_gid = -1;
   if (!read || !parse_hidepid(mounts, major(st.st_dev), minor(st.st_dev), exempt_gid)) return false;
-  // CAP_SYS_PTRACE lets one see every process whatever the mount says.
-  if (parse_capability(status, "CapEff:", 19)) return false;
+  // Tracing rights let one see every process whatever the mount says.
+  if (parse_capability(status, "CapEff:", CAP_SYS_PTRACE)) return false;
   if (exempt_gid >= 0) {
     if (getegid() == static_cast<gid_t>(exempt_gid)) return false;
     gid_t groups[256];

@@ -250,6 +250,11 @@ TEST(HiddenProcesses, CheckAndVerboseSayWhatTheyCouldNotSee) {
       EXPECT_EQ(c.err, o.err) << label;
     }
   }
+  // Root may trace every process: nothing is hidden from it.
+  const Outcome o = ns.run(invisible, -1, {"--check", "-p", both});
+  EXPECT_EQ(1, o.code) << o.out;
+  EXPECT_EQ(std::string::npos, o.out.find("hides")) << o.out;
+  EXPECT_EQ(0u, o.out.find(seen)) << o.out;
 }
 
 }  // namespace
