@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -131,18 +129,10 @@ TEST(CheckArguments, EveryArgumentErrorIsUnknown) {
   }
 }
 
-// The program, copied where every user can reach it (the checkout may be
-// closed to them), run in a mount namespace of its own after `mount` there,
-// as `uid` (-1: root).
+// The program run in a mount namespace of its own after `mount` there, as
+// `uid` (-1: root), from a copy that user can reach wherever the checkout is.
 class Namespaced {
  public:
-  Namespaced() {
-    std::filesystem::permissions(dir_.path(), std::filesystem::perms(0755));
-    bin_ = dir_ / "quorvel";
-    std::filesystem::copy_file(std::getenv("QUORVEL_BIN"), bin_);
-    std::filesystem::permissions(bin_, std::filesystem::perms(0755));
-  }
-
   // Empty when the machine allows the namespace and the mount; else why not.
   std::string unavailable(const std::string& mount) const {
     if (under_runner()) return "a mount namespace around Wine shows nothing new";
@@ -155,19 +145,11 @@ class Namespaced {
   Outcome run(const std::string& mount, int uid, const V& args) const {
     const std::string become =
         uid < 0 ? "" : strf("setpriv --reuid=%d --regid=%d --clear-groups ", uid, uid);
-    V argv = {resolve_program("unshare"), "--mount", "--propagation", "private", "sh", "-c",
-              mount + " || exit 99; exec " + become + "\"$@\"", "sh", bin_};
-    argv.insert(argv.end(), args.begin(), args.end());
-    V envp = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + dir_.path()};
-    for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-      if (const char* v = std::getenv(pass)) envp.push_back(std::string(pass) + "=" + v);
-    RunningProcess p(argv, envp, dir_.path());
-    return p.finish(std::chrono::milliseconds(60000));
+    Sandbox sb;
+    return sb.run_wrapped({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                           mount + " || exit 99; exec " + become + "\"$@\"", "sh"},
+                          uid, args);
   }
-
- private:
-  TempDir dir_;
-  std::string bin_;
 };
 
 // tmpfs over /proc, or an empty folder bound there: no process table, not
