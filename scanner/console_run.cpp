@@ -9,6 +9,7 @@
 #include "console_log.h"
 #include "fd_listing.h"
 #include "group.h"
+#include "owners.h"
 #include "proc_table.h"
 #include "quorvel.h"
 #include "rank.h"
@@ -52,11 +53,12 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     return r;
   }
   const bool verbose = o.verbosity == 1 || o.tell_unseen;
-  Unseen unseen;
-  if (verbose || o.leak.check) unseen.hidden = table_hides_processes(proc_root);
-  if (verbose && (scan.unreadable > 0 || unseen.hidden))
+  const bool hides = (verbose || o.leak.check) && table_hides_processes(proc_root);
+  if (verbose && (scan.unreadable > 0 || hides))
     r.err.push_back(fmt("quorvel: %d processes unreadable (their descriptors are not counted)%s", scan.unreadable,
-                        unseen.hidden ? "; the process table hides other users' processes" : ""));
+                        hides ? "; the process table hides other users' processes" : ""));
+  Unseen unseen;
+  unseen.hidden = hides && hidden_may_be_selected(o.leak, scan, own_user());
   std::vector<Proc>& rows = scan.rows;
   select_rows(proc_root, o.leak, rows);
   // Names and limits are the expensive part of a row: read them only for

@@ -15,6 +15,9 @@ bool platform_shows(PlatformPart part);
 // such user exists.
 bool lookup_user(const std::string& name, int& uid);
 
+// Our own effective user id; -1 where the platform has no owners.
+int own_user();
+
 // The name of a user id, or the number itself when it has none.
 std::string user_name(int uid);
 

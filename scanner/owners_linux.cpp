@@ -30,6 +30,8 @@ bool lookup_user(const std::string& name, int& uid) {
   return true;
 }
 
+int own_user() { return static_cast<int>(geteuid()); }
+
 std::string user_name(int uid) {
   passwd entry;
   passwd* found = nullptr;

@@ -53,3 +53,14 @@ bool needs_all_limits(const LeakOptions& o) { return o.sort == SortKey::kPercent
 bool needs_all_names(const LeakOptions& o) { return o.sort == SortKey::kName || o.group_by == GroupKey::kComm; }
 
 bool needs_owners(const LeakOptions& o) { return !o.uids.empty() || o.group_by == GroupKey::kUser; }
+
+bool hidden_may_be_selected(const LeakOptions& o, const Scan& scan, int own_uid) {
+  if (!o.uids.empty() && std::all_of(o.uids.begin(), o.uids.end(), [&](int uid) { return uid == own_uid; }))
+    return false;
+  if (o.pids.empty()) return true;
+  auto listed = [](const std::vector<Proc>& rows, int pid) {
+    return std::any_of(rows.begin(), rows.end(), [&](const Proc& p) { return p.pid == pid; });
+  };
+  return std::any_of(o.pids.begin(), o.pids.end(),
+                     [&](int pid) { return !listed(scan.rows, pid) && !listed(scan.unreadable_rows, pid); });
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "leak_options.h"
+#include "proc_table.h"
 #include "quorvel.h"
 
 // True when `pid` is one of those asked for (or none were).
@@ -24,6 +25,12 @@ void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>&
 // How many of the unreadable processes `rows` the filters may admit: those
 // whose id and owner pass and whose name matches or cannot be read.
 int count_unreadable_selected(const char* proc_root, const LeakOptions& o, std::vector<Proc> rows);
+
+// True when a process the table hides from us (another user's) could be
+// among those `o` selects: not when every "-p" id is in `scan` (its rows
+// before the selection, or its unreadable ones), nor when "-u" names only
+// `own_uid`.
+bool hidden_may_be_selected(const LeakOptions& o, const Scan& scan, int own_uid);
 
 // True when the ranking or the report needs every selected row's limits,
 // or its name, not just the shown rows'.

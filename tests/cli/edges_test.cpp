@@ -174,8 +174,9 @@ TEST(NoProcessTable, AnotherFileSystemAtProcIsNoTable) {
 }
 
 // With hidepid=2 another user's processes are not in the table at all, with
-// hidepid=1 they are but cannot be read: the check and the verbose line say
-// so, and judge what they can.
+// hidepid=1 they are but cannot be read: the check says so where that
+// touches what it was asked about, the verbose line always, and both judge
+// what they can.
 TEST(HiddenProcesses, CheckAndVerboseSayWhatTheyCouldNotSee) {
   Namespaced ns;
   const std::string invisible = "mount -t proc -o hidepid=2 qv-proc /proc",
@@ -200,9 +201,13 @@ TEST(HiddenProcesses, CheckAndVerboseSayWhatTheyCouldNotSee) {
   } cases[] = {
       {invisible, {"--check", "-p", "1"}, "QUORVEL UNKNOWN - no selected process is readable" + hides + "\n", "", "", 3},
       {invisible, {"--check", "-p", both}, seen, hides + " | max_percent=90.00%;80;95;0;100 fds=90;;;0;100 files=", "", 1},
+      // Nothing that the table hides could be among those asked for.
+      {invisible, {"--check", "-p", pid_text(m)}, seen, " file handles | max_percent=90.00%", "", 1},
+      {invisible, {"--check", "-u", "nobody", "-p", both}, seen, " file handles | max_percent=90.00%", "", 1},
       {noaccess, {"--check", "-p", pid_text(r)},
-       "QUORVEL UNKNOWN - no selected process is readable, 1 processes not readable" + hides + "\n", "", "", 3},
-      {noaccess, {"--check", "-p", both}, seen, ", 1 processes not readable" + hides + " | max_percent=90.00%", "", 1},
+       "QUORVEL UNKNOWN - no selected process is readable, 1 processes not readable\n", "", "", 3},
+      // Listed but unreadable: counted, so nothing asked for is hidden.
+      {noaccess, {"--check", "-p", both}, seen, " file handles, 1 processes not readable | max_percent=90.00%", "", 1},
       {invisible, {"--verbose", "-p", both}, table, "",
        "quorvel: 0 processes unreadable (their descriptors are not counted); the process table hides other users' "
        "processes\n",
@@ -211,7 +216,7 @@ TEST(HiddenProcesses, CheckAndVerboseSayWhatTheyCouldNotSee) {
   };
   for (const auto& c : cases) {
     const Outcome o = ns.run(c.mount, kNobody, c.args);
-    const std::string label = c.mount + " " + c.args.back();
+    const std::string label = c.mount + " " + c.args[1] + " " + c.args.back();
     EXPECT_EQ(c.code, o.code) << label << "\n" << o.out << o.err;
     if (c.out_tail.empty()) {
       EXPECT_EQ(c.out_head, o.out) << label;
