@@ -1,12 +1,15 @@
 // The scanner at the edges of the hosts it meets: the cgroup layouts of a
-// fake process table, and the mount and status lines that tell whether the
-// table hides processes.
+// fake process table, the mount and status lines that tell whether the
+// table hides processes, and which of the processes it could not read or
+// see a selection may have asked for.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "proc_files.h"
+#include "proc_table.h"
 #include "quorvel.h"
+#include "select.h"
 #include "temp_dir.h"
 
 namespace {
@@ -86,6 +89,65 @@ TEST(HidePid, CapabilityBitsOfStatus) {
   EXPECT_FALSE(parse_capability("CapInh:\t0000000000080000\n", "CapEff:", 19));
   EXPECT_TRUE(parse_capability("CapEff:\t0000000000080000", "CapEff:", 19));
   EXPECT_FALSE(parse_capability("", "CapEff:", 19));
+}
+
+Proc process(int pid, int uid) {
+  Proc p;
+  p.pid = pid;
+  p.uid = uid;
+  return p;
+}
+
+// An unreadable process counts for a selection unless what can be read of
+// it (its id, its owner, its name) rules it out.
+TEST(Unseen, UnreadableProcessesTheSelectionMayHaveAskedFor) {
+  TempDir root;
+  write_file(root / "1/comm", "qv-match\n");
+  write_file(root / "2/comm", "other\n");
+  // 3 and 4 have no name to read.
+  const std::vector<Proc> unreadable = {process(1, 0), process(2, 0), process(3, 0), process(4, 7)};
+  const struct {
+    std::vector<int> pids, uids;
+    const char* pattern;  // null: no "-c"
+    int counted;
+  } cases[] = {
+      {{}, {}, nullptr, 4},
+      {{1, 4}, {}, nullptr, 2},
+      {{}, {7}, nullptr, 1},
+      {{}, {}, "^qv-", 3},  // 1 matches, 3 and 4 cannot be told
+      {{2}, {}, "^qv-", 0},
+  };
+  for (const auto& c : cases) {
+    LeakOptions o;
+    o.pids = c.pids;
+    o.uids = c.uids;
+    if (c.pattern) {
+      o.comm_pattern = c.pattern;
+      o.comm_given = true;
+    }
+    EXPECT_EQ(c.counted, count_unreadable_selected(root.path().c_str(), o, unreadable)) << c.counted;
+  }
+}
+
+// A table that hides other users' processes matters to a selection only
+// where one of them could be among those asked for.
+TEST(Unseen, HiddenProcessesMayBeSelected) {
+  Scan scan;
+  scan.rows = {process(10, 5)};
+  scan.unreadable_rows = {process(11, 0)};
+  const struct {
+    std::vector<int> pids, uids;
+    bool may;
+  } cases[] = {
+      {{}, {}, true},   {{10, 11}, {}, false}, {{10, 12}, {}, true},
+      {{}, {5}, false}, {{12}, {5}, false},    {{}, {5, 0}, true},
+  };
+  for (const auto& c : cases) {
+    LeakOptions o;
+    o.pids = c.pids;
+    o.uids = c.uids;
+    EXPECT_EQ(c.may, hidden_may_be_selected(o, scan, 5)) << c.pids.size() << " " << c.uids.size();
+  }
 }
 
 }  // namespace
