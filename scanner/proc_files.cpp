@@ -124,3 +124,13 @@ bool parse_capability(const std::string& status, const char* key, int bit) {
   const unsigned long long mask = std::strtoull(text.c_str() + at + line_key.size(), nullptr, 16);
   return bit >= 0 && bit < 64 && (mask >> bit & 1) != 0;
 }
+
+bool parse_kernel_thread(const std::string& stat) {
+  constexpr unsigned long kKernelThread = 0x00200000;  // PF_KTHREAD
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return false;
+  // After the name: state, ppid, pgrp, session, tty, tpgid, then the flags.
+  const std::vector<std::string> f = fields_of(stat.substr(name_end + 1));
+  if (f.size() < 7) return false;
+  return (std::strtoul(f[6].c_str(), nullptr, 10) & kKernelThread) != 0;
+}

@@ -35,6 +35,11 @@ bool parse_hidepid(const std::string& mountinfo, unsigned major, unsigned minor,
 // beginning with `key` ("CapEff:").
 bool parse_capability(const std::string& status, const char* key, int bit);
 
+// Whether "stat" is that of a kernel thread (PF_KTHREAD among the flags,
+// its ninth field, counted after the name in parentheses, which may hold
+// blanks and parentheses itself).
+bool parse_kernel_thread(const std::string& stat);
+
 // How many bytes of a process's file the readers take: "comm" is one short
 // line, "limits" a table of about 1.5 KB.
 constexpr size_t kCommBytes = 256;
@@ -43,3 +48,4 @@ constexpr size_t kLimitsBytes = 8192;
 // "status" is about 1.5 KB, its capabilities in the first half.
 constexpr size_t kMountinfoBytes = 1 << 20;
 constexpr size_t kStatusBytes = 4096;
+constexpr size_t kStatBytes = 1024;

@@ -50,6 +50,10 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool owne
 // allowed to trace any process.
 bool table_hides_processes(const char* root);
 
+// Whether process `pid` below `root` is a kernel thread, which holds no
+// descriptors of its own.
+bool is_kernel_thread(const char* root, int pid);
+
 // Fills `comm` alone (a filter or an order by name), or the limits alone
 // (an order by headroom).
 void read_proc_comm(const char* root, Proc& row);

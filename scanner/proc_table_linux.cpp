@@ -229,6 +229,13 @@ void read_one(const char* root, Proc& row, const char* name, size_t limit,
 
 }  // namespace
 
+bool is_kernel_thread(const char* root, int pid) {
+  char path[1100];
+  std::snprintf(path, sizeof path, "%s/%d/stat", root, pid);
+  std::string text;
+  return read_in(AT_FDCWD, path, kStatBytes, text) && parse_kernel_thread(text);
+}
+
 void read_proc_comm(const char* root, Proc& row) { read_one(root, row, "comm", kCommBytes, parse_comm); }
 
 void read_proc_limits(const char* root, Proc& row) { read_one(root, row, "limits", kLimitsBytes, parse_limits); }

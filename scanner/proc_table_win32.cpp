@@ -82,6 +82,9 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool) {
 // Neither Wine's runtime nor the handle table shows mount options.
 bool table_hides_processes(const char*) { return false; }
 
+// Wine's drive and the handle table count every process they list.
+bool is_kernel_thread(const char*, int) { return false; }
+
 void read_proc_comm(const char* root, Proc& row) {
   if (is_handle_table(root)) return read_handle_comm(row);
   std::string text;

@@ -45,7 +45,8 @@ void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>&
 
 int count_unreadable_selected(const char* proc_root, const LeakOptions& o, std::vector<Proc> rows) {
   keep_selected(proc_root, o, rows, true);
-  return static_cast<int>(rows.size());
+  return static_cast<int>(
+      std::count_if(rows.begin(), rows.end(), [&](const Proc& p) { return !is_kernel_thread(proc_root, p.pid); }));
 }
 
 bool needs_all_limits(const LeakOptions& o) { return o.sort == SortKey::kPercent || o.check; }

@@ -23,7 +23,8 @@ bool filters_given(const LeakOptions& o);
 void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>& rows);
 
 // How many of the unreadable processes `rows` the filters may admit: those
-// whose id and owner pass and whose name matches or cannot be read.
+// whose id and owner pass and whose name matches or cannot be read; kernel
+// threads, which hold no descriptors, are none of them.
 int count_unreadable_selected(const char* proc_root, const LeakOptions& o, std::vector<Proc> rows);
 
 // True when a process the table hides from us (another user's) could be

@@ -58,5 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   long gid = 0;
   parse_hidepid(text, 0, 24, gid);
   parse_capability(text, "CapEff:", 19);
+  parse_kernel_thread(text);
   return 0;
 }

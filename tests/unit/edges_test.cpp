@@ -82,6 +82,16 @@ TEST(HidePid, TheLastMountOfTheTablesDeviceDecides) {
   }
 }
 
+TEST(KernelThreads, FlagsAfterTheName) {
+  EXPECT_TRUE(parse_kernel_thread("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 0\n"));
+  EXPECT_FALSE(parse_kernel_thread("1 (systemd) S 0 1 1 0 -1 4194560 0 0 0 0\n"));
+  // A name may hold blanks and parentheses: the fields count from its end.
+  EXPECT_FALSE(parse_kernel_thread("9 (a) S 0 0 0 0 -1 2129984) S 1 9 9 0 -1 4194560 0\n"));
+  EXPECT_TRUE(parse_kernel_thread("9 (x) y) I 2 0 0 0 -1 69238880 0\n"));
+  EXPECT_FALSE(parse_kernel_thread("9 (short) S 1 2"));
+  EXPECT_FALSE(parse_kernel_thread(""));
+}
+
 TEST(HidePid, CapabilityBitsOfStatus) {
   const std::string status = "Name:\tquorvel\nCapInh:\t0000000000080000\nCapEff:\t000001ffffffffff\n";
   EXPECT_TRUE(parse_capability(status, "CapEff:", 19));
@@ -99,13 +109,16 @@ Proc process(int pid, int uid) {
 }
 
 // An unreadable process counts for a selection unless what can be read of
-// it (its id, its owner, its name) rules it out.
+// it (its id, its owner, its name, that it is a kernel thread) rules it out.
 TEST(Unseen, UnreadableProcessesTheSelectionMayHaveAskedFor) {
   TempDir root;
   write_file(root / "1/comm", "qv-match\n");
   write_file(root / "2/comm", "other\n");
-  // 3 and 4 have no name to read.
-  const std::vector<Proc> unreadable = {process(1, 0), process(2, 0), process(3, 0), process(4, 7)};
+  // 3 and 4 have no name to read; 5 is a kernel thread.
+  write_file(root / "5/comm", "qv-kworker\n");
+  write_file(root / "5/stat", "5 (qv-kworker) I 2 0 0 0 -1 69238880 0 0 0 0\n");
+  const std::vector<Proc> unreadable = {process(1, 0), process(2, 0), process(3, 0), process(4, 7),
+                                        process(5, 0)};
   const struct {
     std::vector<int> pids, uids;
     const char* pattern;  // null: no "-c"
