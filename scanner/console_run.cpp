@@ -9,6 +9,7 @@
 #include "console_log.h"
 #include "fd_listing.h"
 #include "group.h"
+#include "owners.h"
 #include "proc_table.h"
 #include "quorvel.h"
 #include "rank.h"
@@ -46,15 +47,19 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   scan.time = pv_utc_timestamp();
   const auto began = std::chrono::steady_clock::now();
   std::string error;
-  if (!scan_proc_table(proc_root, scan, error)) {
+  if (!scan_proc_table(proc_root, scan, error, needs_owners(o.leak))) {
     if (o.leak.check) return check_unknown(fmt("%s: %s", proc_root, error.c_str()));
     r.err.push_back(fmt("quorvel: %s: %s", proc_root, error.c_str()));
     r.code = 1;
     return r;
   }
-  if (o.verbosity == 1 && scan.unreadable > 0)
-    r.err.push_back(fmt("quorvel: %d processes unreadable (their descriptors are not counted)",
-                        scan.unreadable));
+  const bool verbose = o.verbosity == 1 || o.tell_unseen;
+  const bool hides = (verbose || o.leak.check) && table_hides_processes(proc_root);
+  if (verbose && (scan.unreadable > 0 || hides))
+    r.err.push_back(fmt("quorvel: %d processes unreadable (their descriptors are not counted)%s", scan.unreadable,
+                        hides ? "; the process table hides other users' processes" : ""));
+  Unseen unseen;
+  unseen.hidden = hides && hidden_may_be_selected(o.leak, scan, own_user());
   std::vector<Proc>& rows = scan.rows;
   select_rows(proc_root, o.leak, rows);
   // Names and limits are the expensive part of a row: read them only for
@@ -68,7 +73,8 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort);
   if (o.leak.check) {
     if (!rows.empty() && !all_names) read_proc_comm(proc_root, rows[0]);
-    return with_lines(r, check_result(scan, o.leak));
+    unseen.unreadable = count_unreadable_selected(proc_root, o.leak, scan.unreadable_rows);
+    return with_lines(r, check_result(scan, o.leak, unseen));
   }
   if (o.leak.group_by != GroupKey::kNone) return with_lines(r, group_result(o, proc_root, scan));
   const int shown = shown_rows(rows.size(), o.count);
@@ -151,11 +157,16 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
   return done;
 }
 
-Result logic_run_at(const std::vector<std::string>& args, const char* proc_root) {
+Result logic_run_at(const std::vector<std::string>& args, const char* proc_root, int verbosity) {
   Result r;
   ScanOptions o;
-  if (!parse_scan_options(args, o, r)) return r;
-  return run_scan(o, proc_root);
+  if (parse_scan_options(args, o, r)) {
+    o.tell_unseen = verbosity == 1;
+    r = run_scan(o, proc_root);
+  }
+  // A monitor reads exit 2 as CRITICAL: a check that cannot run says UNKNOWN.
+  if (r.code == 2 && r.out.empty() && check_asked(args)) return check_unknown_after(r);
+  return r;
 }
 
-Result logic_run(const std::vector<std::string>& args) { return logic_run_at(args, "/proc"); }
+Result logic_run(const std::vector<std::string>& args) { return logic_run_at(args, kSystemProcTable); }

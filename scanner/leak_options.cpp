@@ -26,23 +26,6 @@ const char* const kShort[] = {"-p", "-u", "-c"};
 // The option's name as written before any "=".
 std::string name_of(const std::string& arg) { return arg.substr(0, arg.find('=')); }
 
-// Digits with at most one decimal point among them, as a person writes a
-// number of seconds or a per cent: no signs, exponents or hexadecimal.
-bool decimal(const std::string& text, double& value) {
-  size_t digits = 0, points = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9')
-      ++digits;
-    else if (c == '.')
-      ++points;
-    else
-      return false;
-  }
-  if (digits == 0 || points > 1) return false;
-  value = std::strtod(text.c_str(), nullptr);
-  return true;
-}
-
 bool whole_number(const std::string& text, long max, long& value) {
   double v;
   if (text.find('.') != std::string::npos || !decimal(text, v) || v < 1 || v > max) return false;
@@ -60,8 +43,8 @@ std::vector<std::string> split_commas(const std::string& text) {
   }
 }
 
+// Appends the ids of `text` to `pids`: a repeated "-p" adds to the list.
 bool pid_list(const std::string& text, std::vector<int>& pids) {
-  pids.clear();
   for (const std::string& item : split_commas(text)) {
     int pid;
     if (!parse_pid(item.c_str(), pid)) return false;
@@ -70,16 +53,13 @@ bool pid_list(const std::string& text, std::vector<int>& pids) {
   return true;
 }
 
-// A per cent for "--warn" or "--crit". A bad one is no usage error: the
+// A threshold for "--warn" or "--crit". A bad one is no usage error: the
 // check reports it as its own verdict, so a monitor sees why it cannot judge.
-void threshold(const std::string& name, const std::string& value, double& field, LeakOptions& o) {
-  double v;
-  if (decimal(value, v) && v <= 100) {
-    field = v;
-    return;
-  }
+void threshold(const std::string& name, const std::string& value, Threshold& field, LeakOptions& o) {
+  if (parse_threshold(value, field)) return;
   if (o.threshold_error.empty())
-    o.threshold_error = fmt("invalid %s '%s' (want a per cent from 0 to 100)", name.c_str(), value.c_str());
+    o.threshold_error =
+        fmt("invalid %s '%s' (want a per cent from 0 to 100, or a range of them)", name.c_str(), value.c_str());
 }
 
 const std::pair<const char*, SortKey> kSortKeys[] = {
@@ -92,8 +72,11 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
   if (name == "-p") {
     if (!pid_list(value, o.pids)) return fail(r, fmt("invalid PID list '%s' (want PID[,PID...])", v));
   } else if (name == "-u") {
-    o.users = split_commas(value);
+    for (const std::string& user : split_commas(value)) o.users.push_back(user);
   } else if (name == "-c") {
+    // Two expressions would have to be joined one way or the other; "|"
+    // inside one says which.
+    if (o.comm_given) return fail(r, "-c can be given only once (join the expressions with |)");
     CommPattern pattern;
     if (!pattern.compile(value)) return fail(r, pattern_error_text(pattern.error, value));
     o.comm_pattern = value;
@@ -186,8 +169,9 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
   if (o.trace_for > 0 && !o.trace_pid) return fail(r, "--for needs --trace");
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
   if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
-  if (o.check && o.threshold_error.empty() && o.warn > o.crit)
-    o.threshold_error = fmt("--warn %g is above --crit %g", o.warn, o.crit);
+  if (o.check && o.threshold_error.empty() && threshold_is_plain(o.warn) && threshold_is_plain(o.crit) &&
+      o.warn.high > o.crit.high)
+    o.threshold_error = fmt("--warn %g is above --crit %g", o.warn.high, o.crit.high);
   if (const char* part = refused_part(o))
     return fail(r, fmt("%s is not available in this build: the platform does not show it", part));
   for (const std::string& user : o.users) {

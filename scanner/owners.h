@@ -15,11 +15,15 @@ bool platform_shows(PlatformPart part);
 // such user exists.
 bool lookup_user(const std::string& name, int& uid);
 
+// Our own effective user id; -1 where the platform has no owners.
+int own_user();
+
 // The name of a user id, or the number itself when it has none.
 std::string user_name(int uid);
 
-// The unified-hierarchy ("0::") path of "PID/cgroup" below `root`; empty
-// when unreadable.
+// The group of "PID/cgroup" below `root`: the unified hierarchy's ("0::")
+// where it names one below "/", else the "name=systemd" hierarchy's, else
+// the first named controller's; empty when unreadable.
 std::string read_cgroup(const char* root, int pid);
 
 // One open descriptor: its number and where its link points. A kind the
