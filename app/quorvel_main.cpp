@@ -14,7 +14,7 @@
 namespace {
 
 // The lines after the common options', in the order the scanner's help has them.
-const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp;
+const std::string kScanMoreHelp = scan_output_help() + kLeakHelp;
 
 const PvApp kQuorvel = {
     "quorvel",
