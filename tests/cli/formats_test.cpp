@@ -340,8 +340,10 @@ TEST_F(Formats, TextfileIsReplacedWholeOrNotAtAll) {
 }
 
 // The service and timer pair in the tree: systemd finds nothing to say
-// about them, and the service's command writes the textfile.
-TEST(SystemdPair, VerifiesAndItsCommandWritesTheTextfile) {
+// about them, and the service's steps, taken as systemd takes them (the
+// command's output into the file systemd opens, then root's rename), put
+// the textfile where the collector reads it.
+TEST(SystemdPair, VerifiesAndItsStepsWriteTheTextfile) {
   if (under_runner()) GTEST_SKIP() << "the units run the Linux program";
   const std::optional<std::string> analyze = tool("systemd-analyze");
   if (!analyze) GTEST_SKIP() << "systemd-analyze is not installed (no systemd here)";
@@ -352,38 +354,51 @@ TEST(SystemdPair, VerifiesAndItsCommandWritesTheTextfile) {
   ASSERT_NE("", timer);
   EXPECT_NE(std::string::npos, timer.find("\nOnUnitActiveSec=30s\n"));
 
-  // The command, with our program in place of the installed one and a
-  // folder of ours in place of the node exporter's.
+  // Our program in place of the installed one and a folder of ours in
+  // place of the node exporter's.
   const std::string program = "/usr/bin/quorvel";
   const std::string exporter_dir = "/var/lib/prometheus/node-exporter";
-  std::vector<std::string> command;
-  for (const std::string& line : split_lines(service)) {
-    if (line.rfind("ExecStart=", 0) != 0) continue;
-    std::istringstream words(line.substr(10));
-    for (std::string w; words >> w;) command.push_back(w);
-  }
-  ASSERT_FALSE(command.empty()) << "no ExecStart";
-  ASSERT_EQ(program, command[0]);
-
   TempDir dir;
-  std::string local = service;
-  local.replace(local.find(program), program.size(), std::getenv("QUORVEL_BIN"));
-  write_file(dir / "quorvel-textfile.service", local);
+  auto local = [&](std::string text) {
+    for (size_t at; (at = text.find(exporter_dir)) != std::string::npos;)
+      text.replace(at, exporter_dir.size(), dir.path());
+    return text;
+  };
+  std::string command, output, post;
+  for (const std::string& line : split_lines(service)) {
+    auto value = [&](const std::string& key, std::string& to) {
+      if (line.rfind(key, 0) == 0) to = local(line.substr(key.size()));
+    };
+    value("ExecStart=", command);
+    value("StandardOutput=truncate:", output);
+    value("ExecStartPost=+", post);
+  }
+  ASSERT_EQ(0u, command.rfind(program + " ", 0)) << "ExecStart: " << command;
+  ASSERT_NE("", output) << "no StandardOutput=truncate:";
+  ASSERT_NE("", post) << "no ExecStartPost=+";
+
+  std::string unit = service;
+  unit.replace(unit.find(program), program.size(), std::getenv("QUORVEL_BIN"));
+  write_file(dir / "quorvel-textfile.service", unit);
   write_file(dir / "quorvel-textfile.timer", timer);
   const Said verify = shell(*analyze + " verify " + (dir / "quorvel-textfile.service") + " " +
                             (dir / "quorvel-textfile.timer"));
   EXPECT_EQ(0, verify.status) << verify.text;
   EXPECT_EQ("", verify.text);
 
-  std::vector<std::string> args(command.begin() + 1, command.end());
-  for (std::string& a : args)
-    if (a.rfind(exporter_dir + "/", 0) == 0) a = dir.path() + a.substr(exporter_dir.size());
+  std::istringstream words(command.substr(program.size()));
+  std::vector<std::string> args;
+  for (std::string w; words >> w;) args.push_back(w);
   Sandbox sb;
   const Outcome o = sb.run(args);
   EXPECT_EQ(0, o.code) << o.err;
-  EXPECT_EQ("", o.out + o.err);
+  EXPECT_EQ("", o.err);
+  write_file(output, o.out);
+  const Said moved = shell(post);
+  EXPECT_EQ(0, moved.status) << moved.text;
   const std::string text = read_file(dir / "quorvel.prom").value_or("");
   EXPECT_EQ(0u, text.rfind("# HELP quorvel_open_fds ", 0)) << text;
+  EXPECT_FALSE(std::filesystem::exists(output)) << "the new file stays beside the textfile";
 }
 
 }  // namespace
