@@ -359,26 +359,30 @@ TEST(SystemdPair, VerifiesAndItsStepsWriteTheTextfile) {
   const std::string program = "/usr/bin/quorvel";
   const std::string exporter_dir = "/var/lib/prometheus/node-exporter";
   TempDir dir;
-  auto local = [&](std::string text) {
-    for (size_t at; (at = text.find(exporter_dir)) != std::string::npos;)
-      text.replace(at, exporter_dir.size(), dir.path());
+  // The rename runs through the shell: the folder's path goes in quoted.
+  auto local = [&](std::string text, bool quoted) {
+    const std::string to = quoted ? "'" + dir.path() + "'" : dir.path();
+    for (size_t at; (at = text.find(exporter_dir)) != std::string::npos;) text.replace(at, exporter_dir.size(), to);
     return text;
   };
   std::string command, output, post;
   for (const std::string& line : split_lines(service)) {
-    auto value = [&](const std::string& key, std::string& to) {
-      if (line.rfind(key, 0) == 0) to = local(line.substr(key.size()));
+    auto value = [&](const std::string& key, std::string& to, bool quoted) {
+      if (line.rfind(key, 0) == 0) to = local(line.substr(key.size()), quoted);
     };
-    value("ExecStart=", command);
-    value("StandardOutput=truncate:", output);
-    value("ExecStartPost=+", post);
+    value("ExecStart=", command, false);
+    value("StandardOutput=truncate:", output, false);
+    value("ExecStartPost=+", post, true);
   }
   ASSERT_EQ(0u, command.rfind(program + " ", 0)) << "ExecStart: " << command;
   ASSERT_NE("", output) << "no StandardOutput=truncate:";
   ASSERT_NE("", post) << "no ExecStartPost=+";
 
+  // systemd splits a command at spaces, and the checkout's path may hold
+  // some: the unit runs the program through a link of the test's own.
+  ASSERT_EQ(0, symlink(std::getenv("QUORVEL_BIN"), (dir / "quorvel").c_str()));
   std::string unit = service;
-  unit.replace(unit.find(program), program.size(), std::getenv("QUORVEL_BIN"));
+  unit.replace(unit.find(program), program.size(), dir / "quorvel");
   write_file(dir / "quorvel-textfile.service", unit);
   write_file(dir / "quorvel-textfile.timer", timer);
   const Said verify = shell(*analyze + " verify " + (dir / "quorvel-textfile.service") + " " +
