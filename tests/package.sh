@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The packages as users get them: the Debian package from a window build
-# with Debian's build flags, checked by lintian, taken through its life
-# beside systemd in a root of its own, installed, used and purged again (as
-# root, and only where no quorvel package is installed already); then the
-# Windows zip from build-win. Every step is bounded in time.
+# with Debian's build flags, checked by lintian, taken through its life in a
+# root of its own and under a booted systemd (as root), installed, used and
+# purged again (as root, and only where no quorvel package is installed
+# already); then the Windows zip from build-win. Every step is bounded in
+# time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -43,7 +44,10 @@ expected="./bin/quorvel ./lib/systemd/system/quorvel-textfile.service \
 ./share/zsh/vendor-completions/_quorvel "
 [ "$installed" = "$expected" ] || fail "cmake --install gave: $installed"
 
-[ "$(id -u)" -ne 0 ] || bash tests/package_life_cycle.sh "$deb"
+if [ "$(id -u)" -eq 0 ]; then
+  bash tests/package_life_cycle.sh "$deb"
+  bash tests/package_boot.sh "$deb"
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "package: not root, the package is not installed"

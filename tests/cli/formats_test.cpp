@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -340,9 +341,9 @@ TEST_F(Formats, TextfileIsReplacedWholeOrNotAtAll) {
 }
 
 // The service and timer pair in the tree: systemd finds nothing to say
-// about them, and the service's steps, taken as systemd takes them (the
-// command's output into the file systemd opens, then root's rename), put
-// the textfile where the collector reads it.
+// about them, and the service's steps, taken as systemd takes them (root's
+// clearing, the command's output into the file systemd opens, root's
+// rename), put the textfile where the collector reads it.
 TEST(SystemdPair, VerifiesAndItsStepsWriteTheTextfile) {
   if (under_runner()) GTEST_SKIP() << "the units run the Linux program";
   const std::optional<std::string> analyze = tool("systemd-analyze");
@@ -359,23 +360,25 @@ TEST(SystemdPair, VerifiesAndItsStepsWriteTheTextfile) {
   const std::string program = "/usr/bin/quorvel";
   const std::string exporter_dir = "/var/lib/prometheus/node-exporter";
   TempDir dir;
-  // The rename runs through the shell: the folder's path goes in quoted.
+  // Root's steps run through the shell: the folder's path goes in quoted.
   auto local = [&](std::string text, bool quoted) {
     const std::string to = quoted ? "'" + dir.path() + "'" : dir.path();
     for (size_t at; (at = text.find(exporter_dir)) != std::string::npos;) text.replace(at, exporter_dir.size(), to);
     return text;
   };
-  std::string command, output, post;
+  std::string pre, command, output, post;
   for (const std::string& line : split_lines(service)) {
     auto value = [&](const std::string& key, std::string& to, bool quoted) {
       if (line.rfind(key, 0) == 0) to = local(line.substr(key.size()), quoted);
     };
+    value("ExecStartPre=+", pre, true);
     value("ExecStart=", command, false);
-    value("StandardOutput=truncate:", output, false);
+    value("StandardOutput=file:", output, false);
     value("ExecStartPost=+", post, true);
   }
   ASSERT_EQ(0u, command.rfind(program + " ", 0)) << "ExecStart: " << command;
-  ASSERT_NE("", output) << "no StandardOutput=truncate:";
+  ASSERT_NE("", pre) << "no ExecStartPre=+";
+  ASSERT_NE("", output) << "no StandardOutput=file:";
   ASSERT_NE("", post) << "no ExecStartPost=+";
 
   // systemd splits a command at spaces, and the checkout's path may hold
@@ -393,15 +396,28 @@ TEST(SystemdPair, VerifiesAndItsStepsWriteTheTextfile) {
   std::istringstream words(command.substr(program.size()));
   std::vector<std::string> args;
   for (std::string w; words >> w;) args.push_back(w);
+  // A run that failed before left its file behind, longer than this one's.
+  write_file(output, std::string(100000, '#'));
+  const Said cleared = shell(pre);
+  EXPECT_EQ(0, cleared.status) << cleared.text;
   Sandbox sb;
   const Outcome o = sb.run(args);
   EXPECT_EQ(0, o.code) << o.err;
   EXPECT_EQ("", o.err);
-  write_file(output, o.out);
+  {
+    // systemd opens the file without truncating it, as it does for every
+    // command of the service.
+    std::fstream file(output, std::ios::in | std::ios::out | std::ios::binary);
+    if (file)
+      file << o.out;
+    else
+      write_file(output, o.out);
+  }
   const Said moved = shell(post);
   EXPECT_EQ(0, moved.status) << moved.text;
   const std::string text = read_file(dir / "quorvel.prom").value_or("");
   EXPECT_EQ(0u, text.rfind("# HELP quorvel_open_fds ", 0)) << text;
+  EXPECT_EQ(o.out, text);
   EXPECT_FALSE(std::filesystem::exists(output)) << "the new file stays beside the textfile";
 }
 
