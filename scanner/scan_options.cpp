@@ -132,7 +132,7 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
 }
 
 // The one-process listing and the check have a text of their own; groups
-// only the formats that have a form for them.
+// go only into the formats that have a form for them.
 bool reports_fit(const ScanOptions& o, Result& r) {
   const bool formatted = o.format_given || !o.textfile.empty();
   if (formatted && (o.leak.fds_pid || o.leak.check))
