@@ -16,7 +16,7 @@
 namespace {
 
 // The lines after the common options', in the order the scanner's help has them.
-const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp + kTraceHelp;
+const std::string kScanMoreHelp = scan_output_help() + kLeakHelp + kTraceHelp;
 
 const PvApp kQuorvel = {
     "quorvel",

@@ -95,24 +95,23 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   const TrendHistory history =
       (o.trend && !previous) || keeps_history ? trend_cache_load(cache) : TrendHistory{};
   if (!previous && o.trend) apply_trend(history, rows, shown);
+  const std::string report = render_report(report_format(o), scan, shown, trend);
   if (!o.textfile.empty()) {
-    if (pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, trend), 0644,
-                        error) != PvReplaced::kDone) {
+    if (pv_replace_file(o.textfile, report, 0644, error) != PvReplaced::kDone) {
       r.err.push_back(fmt("quorvel: error: cannot write %s: %s", o.textfile.c_str(), error.c_str()));
       r.code = 2;
       return r;
     }
   } else {
-    r.out = render_report(o.format, scan, shown, trend);
+    r.out = report;
   }
   if (o.selftest || o.trend)
     trend_cache_write(cache, rows, keeps_history ? history : TrendHistory{});
   if (o.selftest) {
     const std::string line = fmt("selftest: ok (%zu processes scanned, top %ld FDs)", rows.size(),
                                  rows.empty() ? 0L : static_cast<long>(rows[0].fds));
-    // Only the table is for reading; any other report is a document for a
-    // program, and the line goes beside it, not into it.
-    if (o.textfile.empty() && o.format == OutputFormat::kTable)
+    // A document for a program gets the line beside it, not into it.
+    if (output_format(report_format(o)).for_people)
       r.out += line + "\n";
     else
       r.err.push_back(line);

@@ -1,6 +1,7 @@
-// Reading the process table. The scan costs one fstatat per process (two
-// with owners); names and limits are read afterwards, only for the rows a
-// report shows.
+// Reading the process table. The scan costs one fstatat per process where
+// the kernel reports the count as the size of /proc/PID/fd, and a directory
+// open and read per process where it does not; names and limits are read
+// afterwards, only for the rows a report shows.
 // One implementation per platform: proc_table_linux.cpp, proc_table_win32.cpp.
 #pragma once
 
