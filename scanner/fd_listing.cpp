@@ -1,15 +1,18 @@
 #include "fd_listing.h"
 
+#include "net_namespaces.h"
 #include "owners.h"
 
 std::vector<RowKinds> shown_row_kinds(const char* root, const std::vector<Proc>& rows, int shown) {
   std::vector<RowKinds> kinds;
+  NetNamespaces namespaces(root);
   for (int i = 0; i < shown; ++i) {
+    const int pid = rows[static_cast<size_t>(i)].pid;
     std::vector<FdEntry> entries;
     std::string error;
     RowKinds k;
-    k.readable = list_fds(root, rows[static_cast<size_t>(i)].pid, entries, error);
-    k.counts = count_kinds(entries);
+    k.readable = list_fds(root, pid, entries, error);
+    k.counts = count_kinds(entries, namespaces.tables_for(pid, entries));
     kinds.push_back(k);
   }
   return kinds;
@@ -24,6 +27,7 @@ Result fd_listing_result(const char* root, int pid) {
     r.code = 1;
     return r;
   }
-  r.out = render_fd_listing(entries);
+  NetNamespaces namespaces(root);
+  r.out = render_fd_listing(entries, namespaces.tables_for(pid, entries));
   return r;
 }

@@ -22,12 +22,26 @@ std::string user_name(int uid);
 // when unreadable.
 std::string read_cgroup(const char* root, int pid);
 
-// One open descriptor: its number and where its link points.
+// What a descriptor's file is, from a stat through its link.
+enum class FileType { kUnknown, kDirectory, kRegular, kDevice, kFifo, kSocket, kOther };
+
+// One open descriptor: its number, where its link points and, where the
+// stat through the link is allowed, its file's type, links and size.
 struct FdEntry {
   int fd = 0;
   std::string target;
+  FileType type = FileType::kUnknown;  // kUnknown: the stat was refused
+  long long links = -1;
+  long long size = -1;
 };
 
 // The descriptors of process `pid` below `root` in descriptor order. False
 // with the system's error text when the process cannot be read.
 bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::string& error);
+
+// Which network namespace process `pid` is in ("net:[4026531840]"); empty
+// when that cannot be read.
+std::string net_namespace(const char* root, int pid);
+
+// The whole of "PID/net/NAME" below `root`. False when it cannot be read.
+bool read_net_file(const char* root, int pid, const char* name, std::string& text);

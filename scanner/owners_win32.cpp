@@ -20,3 +20,5 @@ bool list_fds(const char*, int, std::vector<FdEntry>&, std::string& error) {
   error = "not available in this build";
   return false;
 }
+std::string net_namespace(const char*, int) { return ""; }
+bool read_net_file(const char*, int, const char*, std::string&) { return false; }

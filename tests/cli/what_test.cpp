@@ -1,0 +1,323 @@
+// What the descriptors are, against holders the test starts with exactly
+// the descriptors it opens: kinds from the files themselves, sockets with
+// their endpoints and states from their namespace's tables.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace cli {
+namespace {
+
+using V = std::vector<std::string>;
+
+// A child that keeps exactly the descriptors `keep` of the test (same
+// numbers) and, when given, what `setup` opens in it after the others are
+// closed; `setup` writes what the test must know to its report descriptor
+// and returns false when it cannot do its part. Killed when the object goes.
+class Holder {
+ public:
+  Holder(const std::vector<int>& keep, const char* comm, bool (*setup)(int report) = nullptr) {
+    int ready[2];
+    if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+      if (getppid() != parent) _exit(0);
+      for (int fd = 0; fd < 65536; ++fd)
+        if (fd != ready[1] && std::find(keep.begin(), keep.end(), fd) == keep.end()) close(fd);
+      if (setup && !setup(ready[1])) _exit(1);
+      prctl(PR_SET_NAME, comm, 0, 0, 0);
+      alarm(300);
+      close(ready[1]);  // the table is final
+      for (int i = 0; i < 1000; ++i) pause();
+      _exit(0);
+    }
+    close(ready[1]);
+    char buf[256];
+    for (int i = 0; i < 100; ++i) {
+      const ssize_t n = read(ready[0], buf, sizeof buf);
+      if (n == 0 || (n < 0 && errno != EINTR)) break;
+      if (n > 0) report_.append(buf, static_cast<size_t>(n));
+    }
+    close(ready[0]);
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) != 0) pid_ = -1;
+  }
+  ~Holder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool up() const { return pid_ > 0; }
+  std::string pid() const { return std::to_string(pid_); }
+  const std::string& report() const { return report_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string report_;
+};
+
+// Closes the test's own copies once a holder has them.
+void close_all(const std::vector<int>& fds) {
+  for (int fd : fds) close(fd);
+}
+
+int port_of(int fd) {
+  sockaddr_storage a{};
+  socklen_t n = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  return a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port)
+                                 : ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+}
+
+sockaddr_in loopback(int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+int tcp_listener() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const sockaddr_in a = loopback(0);
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) return -1;
+  return fd;
+}
+
+int tcp_client(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const sockaddr_in a = loopback(port);
+  return connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
+}
+
+int unix_bound(const std::string& name, bool abstract) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::memcpy(a.sun_path + (abstract ? 1 : 0), name.data(), name.size());
+  const socklen_t n = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + (abstract ? 1 : 0));
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&a), n) != 0 || listen(fd, 1) != 0) return -1;
+  return fd;
+}
+
+// The listing's lines by descriptor number.
+std::map<int, std::string> listing_lines(const std::string& out) {
+  std::map<int, std::string> lines;
+  for (const std::string& line : split_lines(out))
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') lines[std::atoi(line.c_str())] = line;
+  return lines;
+}
+
+std::string listing_line(int fd, const char* kind, const std::string& target) {
+  return strf("%-6d %-8s %s", fd, kind, target.c_str());
+}
+
+// `line` with every loopback port but `port` as "*".
+std::string ephemeral_masked(std::string line, int port) {
+  for (const char* side : {"tcp 127.0.0.1:", "-> 127.0.0.1:"}) {
+    const size_t at = line.find(side);
+    if (at == std::string::npos) continue;
+    const size_t begin = at + std::strlen(side), end = line.find_first_not_of("0123456789", begin);
+    if (line.compare(begin, end - begin, std::to_string(port)) != 0) line.replace(begin, end - begin, "*");
+  }
+  return line;
+}
+
+TEST(WhatKinds, FromTheFileItselfNotItsName) {
+  if (under_runner()) GTEST_SKIP() << "refused under Wine (LeakPlatform)";
+  TempDir dir;
+  const std::string shm = "/dev/shm/quorvel-what-" + std::to_string(getpid());
+  write_file(dir / "x (deleted)", "live");
+  write_file(dir / "gone", std::string(12345, 'g'));
+  ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
+  const int d = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  const int live = open((dir / "x (deleted)").c_str(), O_RDONLY);
+  const int gone = open((dir / "gone").c_str(), O_RDONLY);
+  const int fifo = open((dir / "fifo").c_str(), O_RDWR);
+  const int s = open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  unlink((dir / "gone").c_str());
+  const std::vector<int> fds = {d, live, gone, fifo, s};
+  for (int fd : fds) ASSERT_GE(fd, 0);
+  Holder h(fds, "qv-kinds2");
+  close_all(fds);
+  unlink(shm.c_str());  // the holder keeps it open; the kind is "deleted" once unlinked
+  ASSERT_TRUE(h.up());
+  Sandbox sb;
+  const Outcome o = sb.run({"--fds", h.pid()});
+  ASSERT_EQ(0, o.code) << o.err;
+  const std::map<int, std::string> want = {
+      {d, listing_line(d, "dir", dir.path())},
+      {live, listing_line(live, "file", dir / "x (deleted)")},
+      {gone, listing_line(gone, "deleted", dir / "gone (deleted)")},
+      {fifo, listing_line(fifo, "fifo", dir / "fifo")},
+      {s, listing_line(s, "deleted", shm + " (deleted)")},
+  };
+  EXPECT_EQ(want, listing_lines(o.out)) << o.out;
+}
+
+// A regular file that still has its name under /dev/shm is shared memory.
+TEST(WhatKinds, SharedMemoryAndADeviceOutsideDev) {
+  if (under_runner()) GTEST_SKIP() << "refused under Wine (LeakPlatform)";
+  TempDir dir;
+  const std::string shm = "/dev/shm/quorvel-what-" + std::to_string(getpid());
+  const int s = open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(s, 0);
+  std::vector<int> fds = {s};
+  const bool made = mknod((dir / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  const int dev = made ? open((dir / "null").c_str(), O_RDONLY) : -1;
+  if (dev >= 0) fds.push_back(dev);
+  Holder h(fds, "qv-shm");
+  close_all(fds);
+  Sandbox sb;
+  const Outcome o = sb.run({"--fds", h.pid()});
+  unlink(shm.c_str());
+  ASSERT_EQ(0, o.code) << o.err;
+  std::map<int, std::string> want = {{s, listing_line(s, "shm", shm)}};
+  if (dev >= 0) want[dev] = listing_line(dev, "device", dir / "null");
+  EXPECT_EQ(want, listing_lines(o.out)) << o.out;
+  if (dev < 0) GTEST_SKIP() << "mknod refused (" << std::strerror(EPERM) << "): the device row needs root";
+}
+
+// The holder of every kind of socket the tables tell apart, its TCP
+// connections on loopback in the three states a leak shows.
+struct SocketHolder {
+  TempDir dir;
+  int listener = -1, client = -1, accepted = -1, closing = -1, udp = -1, named = -1, abstract = -1;
+  int pair[2] = {-1, -1};
+  std::string abstract_name = "qv-what-" + std::to_string(getpid());
+  int port = 0, udp_port = 0;
+  std::unique_ptr<Holder> holder;
+
+  SocketHolder() {
+    listener = tcp_listener();
+    port = port_of(listener);
+    client = tcp_client(port);
+    accepted = accept(listener, nullptr, nullptr);
+    closing = tcp_client(port);
+    // The server closes its end: the holder's end waits in CLOSE_WAIT once
+    // the FIN is in, which a read of 0 bytes tells.
+    close(accept(listener, nullptr, nullptr));
+    pollfd p = {closing, POLLIN, 0};
+    poll(&p, 1, 10000);
+    char c;
+    recv(closing, &c, 1, MSG_PEEK);
+    udp = socket(AF_INET6, SOCK_DGRAM, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    bind(udp, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    udp_port = port_of(udp);
+    named = unix_bound(dir / "app.sock", false);
+    abstract = unix_bound(abstract_name, true);
+    socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+    const std::vector<int> fds = all();
+    holder = std::make_unique<Holder>(fds, "qv-sockets");
+    close_all(fds);
+  }
+  std::vector<int> all() const { return {listener, client, accepted, closing, udp, named, abstract, pair[0], pair[1]}; }
+};
+
+TEST(WhatSockets, EndpointsAndStatesFromTheTables) {
+  if (under_runner()) GTEST_SKIP() << "refused under Wine (LeakPlatform)";
+  SocketHolder s;
+  for (int fd : s.all()) ASSERT_GE(fd, 0);
+  ASSERT_TRUE(s.holder->up());
+  Sandbox sb;
+  Outcome o = sb.run({"--fds", s.holder->pid()});
+  ASSERT_EQ(0, o.code) << o.err;
+  const std::string server = strf("127.0.0.1:%d", s.port);
+  const std::string udp = strf("[::1]:%d", s.udp_port);
+  // The ports the test's copies had are the holder's: the same sockets.
+  const std::map<int, std::string> want = {
+      {s.listener, listing_line(s.listener, "tcp", "tcp " + server + " listen")},
+      {s.client, listing_line(s.client, "tcp", strf("tcp 127.0.0.1:%s -> %s established", "*", server.c_str()))},
+      {s.accepted, listing_line(s.accepted, "tcp", strf("tcp %s -> 127.0.0.1:%s established", server.c_str(), "*"))},
+      {s.closing, listing_line(s.closing, "tcp", strf("tcp 127.0.0.1:%s -> %s close_wait", "*", server.c_str()))},
+      {s.udp, listing_line(s.udp, "udp", "udp " + udp)},
+      {s.named, listing_line(s.named, "unix", "unix " + (s.dir / "app.sock"))},
+      {s.abstract, listing_line(s.abstract, "unix", "unix @" + s.abstract_name)},
+      {s.pair[0], listing_line(s.pair[0], "unix", "unix")},
+      {s.pair[1], listing_line(s.pair[1], "unix", "unix")},
+  };
+  // The clients' own ports are the kernel's choice: read them back from
+  // the line and check the rest exactly.
+  std::map<int, std::string> got = listing_lines(o.out);
+  for (auto& entry : got) entry.second = ephemeral_masked(entry.second, s.port);
+  EXPECT_EQ(want, got) << o.out;
+
+  o = sb.run({"--types", "-p", s.holder->pid()});
+  ASSERT_EQ(0, o.code) << o.err;
+  EXPECT_EQ("       types: 4 unix, 2 tcp:established, 1 tcp:close_wait, 1 tcp:listen, 1 udp\n", split_lines(o.out).back() + "\n")
+      << o.out;
+}
+
+// Started in a namespace of its own, a holder's sockets are in that
+// namespace's tables only; one run reads both namespaces'.
+bool own_namespace(int report) {
+  if (unshare(CLONE_NEWNET) != 0) {
+    (void)!write(report, "unshare refused", 15);
+    return true;
+  }
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || listen(fd, 1) != 0) return false;
+  socklen_t n = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  char text[32];
+  const int len = std::snprintf(text, sizeof text, "%d %d", fd, ntohs(a.sin_port));
+  return write(report, text, static_cast<size_t>(len)) == len;
+}
+
+TEST(WhatSockets, AContainersFromItsOwnNamespace) {
+  if (under_runner()) GTEST_SKIP() << "refused under Wine (LeakPlatform)";
+  Holder inside({}, "qv-netns", own_namespace);
+  ASSERT_TRUE(inside.up());
+  if (inside.report() == "unshare refused") GTEST_SKIP() << "no network namespace of our own: unshare refused";
+  int fd = -1, port = 0;
+  ASSERT_EQ(2, std::sscanf(inside.report().c_str(), "%d %d", &fd, &port)) << inside.report();
+  const int host_listener = tcp_listener();
+  Holder outside({host_listener}, "qv-hostns");
+  close(host_listener);
+  Sandbox sb;
+  Outcome o = sb.run({"--fds", inside.pid()});
+  ASSERT_EQ(0, o.code) << o.err;
+  EXPECT_EQ((std::map<int, std::string>{{fd, listing_line(fd, "tcp", strf("tcp 0.0.0.0:%d listen", port))}}),
+            listing_lines(o.out));
+  o = sb.run({"--types", "-p", inside.pid() + "," + outside.pid()});
+  ASSERT_EQ(0, o.code) << o.err;
+  const std::vector<std::string> lines = split_lines(o.out);
+  ASSERT_EQ(5u, lines.size()) << o.out;
+  EXPECT_EQ("       types: 1 tcp:listen", lines[2]);
+  EXPECT_EQ("       types: 1 tcp:listen", lines[4]);
+}
+
+}  // namespace
+}  // namespace cli
