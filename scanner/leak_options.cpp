@@ -19,8 +19,9 @@ bool fail(Result& r, const std::string& line) {
 
 // The long options with a value, which take it as "--x=V" or "--x V"; the
 // short ones take only the next argument.
-const char* const kValued[] = {"--sort", "--fds", "--watch", "--count", "--group-by", "--warn", "--crit"};
-const char* const kShort[] = {"-p", "-u", "-c"};
+const char* const kValued[] = {"--sort", "--fds",  "--watch",  "--count",  "--group-by",
+                               "--warn", "--crit", "--output", "--cmdline"};
+const char* const kShort[] = {"-p", "-u", "-c", "-o"};
 
 // The option's name as written before any "=".
 std::string name_of(const std::string& arg) { return arg.substr(0, arg.find('=')); }
@@ -97,6 +98,14 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
     if (!pattern.compile(value)) return fail(r, fmt("invalid expression '%s' for -c", v));
     o.comm_pattern = value;
     o.comm_given = true;
+  } else if (name == "--cmdline") {
+    CommPattern pattern;
+    if (!pattern.compile(value)) return fail(r, fmt("invalid expression '%s' for --cmdline", v));
+    o.cmdline_pattern = value;
+    o.cmdline_given = true;
+  } else if (name == "-o" || name == "--output") {
+    std::string error;
+    if (!parse_columns(value, o.columns, error)) return fail(r, error);
   } else if (name == "--sort") {
     if (!named(value, kSortKeys, o.sort)) return fail(r, fmt("unknown sort key '%s' (want fds, percent, pid or name)", v));
   } else if (name == "--fds") {
@@ -164,7 +173,8 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
   if (conflict(r, o.fds_pid != 0, "--fds", o.check || o.watch > 0 || grouped || o.types,
                "--check, --watch, --group-by or --types") ||
       conflict(r, o.check, "--check", o.watch > 0 || grouped || o.types, "--watch, --group-by or --types") ||
-      conflict(r, grouped, "--group-by", o.types, "--types"))
+      conflict(r, grouped, "--group-by", o.types, "--types") ||
+      conflict(r, !o.columns.empty(), "-o", o.fds_pid != 0 || o.check || grouped, "--fds, --check or --group-by"))
     return false;
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
   if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
@@ -172,6 +182,8 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
     o.threshold_error = fmt("--warn %g is above --crit %g", o.warn, o.crit);
   if (const char* part = refused_part(o))
     return fail(r, fmt("%s is not available in this build: the platform does not show it", part));
+  if (const Column* c = refused_column(o.columns))
+    return fail(r, fmt("-o %s is not available in this build: the platform does not show it", c->name));
   for (const std::string& user : o.users) {
     int uid;
     if (!lookup_user(user, uid)) return fail(r, fmt("unknown user '%s'", user.c_str()));
@@ -192,4 +204,7 @@ const char kLeakHelp[] =
     "  --watch SECONDS        repeat the report every SECONDS; --count K stops after K\n"
     "  --group-by KEY         one line per user, comm or cgroup\n"
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
-    "                         --warn P and --crit P per cent (default 80, 95)\n";
+    "                         --warn P and --crit P per cent (default 80, 95)\n"
+    "  -o, --output LIST      the table's columns (+LIST: after the defaults): pid, comm,\n"
+    "                         fds, limit, hard, percent, trend, user, cmdline, exe, unit\n"
+    "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "columns.h"
 #include "quorvel.h"
 
 enum class SortKey { kFds, kPercent, kPid, kName };
@@ -17,6 +18,9 @@ struct LeakOptions {
   std::vector<int> uids;  // the same resolved, once the platform allows owners
   std::string comm_pattern;  // "-c": extended regular expression
   bool comm_given = false;  // an empty pattern matches every name
+  std::string cmdline_pattern;  // "--cmdline": the same against the whole command line
+  bool cmdline_given = false;
+  std::vector<const Column*> columns;  // "-o": the table's columns; empty: the defaults
   SortKey sort = SortKey::kFds;
   bool types = false;  // a kinds line under each shown row
   int fds_pid = 0;  // "--fds PID": list that process's descriptors instead; 0: no

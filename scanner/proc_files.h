@@ -29,3 +29,5 @@ bool parse_pid(const char* name, int& pid);
 // line, "limits" a table of about 1.5 KB.
 constexpr size_t kCommBytes = 256;
 constexpr size_t kLimitsBytes = 8192;
+// A command line is as long as its owner made it; a row shows the start.
+constexpr size_t kCmdlineBytes = 65536;

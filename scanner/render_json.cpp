@@ -40,6 +40,21 @@ void put_kinds(const Scan& scan, int i, Json& row) {
   row["types"] = std::move(types);
 }
 
+// With "-o": the fields of the chosen columns that rows do not always have.
+void put_column_fields(const Scan& scan, int i, bool trend, Json& row) {
+  const ColumnRow view = column_row(scan.columns, scan.rows, i, trend);
+  for (const Column* c : scan.columns.list) {
+    if (!c->json) continue;
+    const ColumnValue v = c->value(view);
+    if (v.kind == ColumnValue::kText)
+      row[c->json] = utf8_text(v.text);
+    else if (v.kind == ColumnValue::kInteger)
+      row[c->json] = v.integer;
+    else
+      row[c->json] = nullptr;
+  }
+}
+
 Json count_value(long long count) { return count >= 0 ? Json(count) : Json(nullptr); }
 
 // Names are valid UTF-8 by now; "replace" also keeps dump from throwing.
@@ -62,6 +77,7 @@ std::string render_json(const Scan& scan, int shown, bool trend) {
     Json row = Json::object();
     put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
     put_kinds(scan, i, row);
+    put_column_fields(scan, i, trend, row);
     rows.push_back(std::move(row));
   }
   doc["rows"] = std::move(rows);
@@ -77,6 +93,7 @@ std::string render_ndjson(const Scan& scan, int shown, bool trend) {
   for (int i = 0; i < shown; ++i) {
     put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
     put_kinds(scan, i, row);
+    put_column_fields(scan, i, trend, row);
     out += line(row);
   }
   return out;

@@ -15,5 +15,5 @@ std::string render_report(OutputFormat format, const Scan& scan, int shown, bool
     case OutputFormat::kTable:
       break;
   }
-  return render_table(scan.rows, shown, trend, types_lines(scan.kinds));
+  return render_table(scan.rows, shown, trend, types_lines(scan.kinds), scan.columns);
 }

@@ -141,8 +141,9 @@ bool reports_fit(const ScanOptions& o, Result& r) {
   if (formatted && (o.leak.fds_pid || o.leak.check))
     return fail(r, fmt("quorvel: error: %s cannot go with --format or --textfile",
                        o.leak.check ? "--check" : "--fds"));
-  if (o.leak.group_by != GroupKey::kNone && (o.format == OutputFormat::kProm || !o.textfile.empty()))
-    return fail(r, "quorvel: error: --group-by has no prom form");
+  const bool prom = o.format == OutputFormat::kProm || !o.textfile.empty();
+  if (o.leak.group_by != GroupKey::kNone && prom) return fail(r, "quorvel: error: --group-by has no prom form");
+  if (!o.leak.columns.empty() && prom) return fail(r, "quorvel: error: -o has no prom form");
   return true;
 }
 

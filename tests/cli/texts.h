@@ -20,7 +20,10 @@ inline const std::string kLeakHelp =
     "  --watch SECONDS        repeat the report every SECONDS; --count K stops after K\n"
     "  --group-by KEY         one line per user, comm or cgroup\n"
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
-    "                         --warn P and --crit P per cent (default 80, 95)\n";
+    "                         --warn P and --crit P per cent (default 80, 95)\n"
+    "  -o, --output LIST      the table's columns (+LIST: after the defaults): pid, comm,\n"
+    "                         fds, limit, hard, percent, trend, user, cmdline, exe, unit\n"
+    "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n";
 
 // "--help" of the common option parser.
 inline const std::string kUsage =

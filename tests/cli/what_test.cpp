@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "harness.h"
 
 namespace cli {
@@ -317,6 +319,97 @@ TEST(WhatSockets, AContainersFromItsOwnNamespace) {
   ASSERT_EQ(5u, lines.size()) << o.out;
   EXPECT_EQ("       types: 1 tcp:listen", lines[2]);
   EXPECT_EQ("       types: 1 tcp:listen", lines[4]);
+}
+
+// The whole file as text; empty when unreadable.
+std::string file_text(const std::string& path) { return read_file(path).value_or(""); }
+
+TEST(WhatColumns, DefaultsAreTodaysTableAndExtrasAreTheHolders) {
+  const DecoyConfig config{"qv-columns", 8, 10, 20};
+  Decoy d(config);
+  const std::string pid = std::to_string(d.pid());
+  Sandbox sb;
+  const Outcome plain = sb.run({"-p", pid});
+  const Outcome same = sb.run({"-p", pid, "-o", "pid,comm,fds,limit,trend"});
+  EXPECT_EQ(0, same.code);
+  EXPECT_EQ(plain.out, same.out);
+  // The decoy is a fork of this program: its command line and executable are ours.
+  std::string cmdline = file_text("/proc/self/cmdline");
+  while (!cmdline.empty() && cmdline.back() == '\0') cmdline.pop_back();
+  std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+  const Outcome o = sb.run({"-p", pid, "--output", "pid,hard,percent,cmdline"});
+  EXPECT_EQ(0, o.code) << o.err;
+  EXPECT_EQ(strf("PID          HARD PERCENT CMDLINE\n%-6s %10d %7s %s\n", pid.c_str(), 20, "80%", cmdline.c_str()) +
+                "       ^ WARNING: qv-columns at 80% of FD limit\n",
+            o.out);
+  if (under_runner()) return;  // owners and links are refused there
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
+  ASSERT_GT(n, 0);
+  const std::string path(exe, static_cast<size_t>(n));
+  const Outcome x = sb.run({"-p", pid, "-o", "+user,exe"});
+  // The last column is as wide as its text, the header not padded to it.
+  EXPECT_EQ(kTableHeader.substr(0, kTableHeader.size() - 1) + " USER EXE\n" +
+                strf("%-6s %-20s %6d %10d  %-5s %-4s %s\n", pid.c_str(), "qv-columns", 8, 10, "", "root", path.c_str()) +
+                "       ^ WARNING: qv-columns at 80% of FD limit\n",
+            x.out);
+  const Outcome j = sb.run({"-p", pid, "-o", "+user,exe,cmdline,unit", "--format", "json"});
+  const nlohmann::json doc = nlohmann::json::parse(j.out);
+  const nlohmann::json& r = doc["rows"][0];
+  EXPECT_EQ("root", r["user"]);
+  EXPECT_EQ(path, r["exe"]);
+  EXPECT_EQ(cmdline, r["cmdline"]);
+  EXPECT_TRUE(r.contains("unit"));
+}
+
+TEST(WhatColumns, CmdlinePicksTheWholeCommandLine) {
+  Sandbox sb;
+  RunningProcess sleeper({resolve_program("sleep"), "287.125"}, {"PATH=/usr/bin:/bin"}, sb.cwd());
+  const std::string pid = std::to_string(sleeper.pid());
+  // The name is "sleep"; only the command line tells this one from others.
+  const Outcome o = sb.run({"--cmdline", "sleep 287\\.125$", "-o", "pid,comm,cmdline"});
+  EXPECT_EQ(0, o.code) << o.err;
+  EXPECT_EQ(strf("PID    COMMAND              CMDLINE\n%-6s %-20s %s 287.125\n", pid.c_str(), "sleep",
+                 resolve_program("sleep").c_str()),
+            o.out);
+  EXPECT_EQ(kTableHeader, sb.run({"--cmdline", "sleep 287\\.125$", "-c", "^nomatch$"}).out);
+}
+
+// Every new option's refusal: one line, exit 2, nothing on standard output.
+TEST(WhatOptions, ErrorsAreOneLine) {
+  const std::string valid = "(want pid, comm, fds, limit, hard, percent, trend, user, cmdline, exe, unit)";
+  const struct {
+    V args;
+    std::string err;
+  } cases[] = {
+      {{"-o", "pid,bogus"}, "unknown column 'bogus' " + valid},
+      {{"--output="}, "unknown column '' " + valid},
+      {{"-o"}, "-o needs a value"},
+      {{"--cmdline"}, "--cmdline needs a value"},
+      {{"--cmdline", "("}, "invalid expression '(' for --cmdline"},
+      {{"-o", "pid", "--check"}, "-o cannot go with --fds, --check or --group-by"},
+      {{"-o", "pid", "--group-by", "comm"}, "-o cannot go with --fds, --check or --group-by"},
+      {{"-o", "pid", "--format", "prom"}, "-o has no prom form"},
+  };
+  for (const auto& c : cases) {
+    Sandbox sb;
+    const Outcome o = sb.run(c.args);
+    EXPECT_EQ(2, o.code) << c.err;
+    EXPECT_EQ("", o.out) << c.err;
+    EXPECT_EQ("quorvel: error: " + c.err + "\n", o.err);
+  }
+}
+
+// Under Wine the parts Windows cannot show are refused as --types is.
+TEST(WhatOptions, WineRefusesWhatItCannotShow) {
+  if (!under_runner()) GTEST_SKIP() << "every column is shown here";
+  for (const char* column : {"user", "exe", "unit"}) {
+    Sandbox sb;
+    const Outcome o = sb.run({"-o", std::string("+") + column});
+    EXPECT_EQ(2, o.code);
+    EXPECT_EQ(strf("quorvel: error: -o %s is not available in this build: the platform does not show it\n", column),
+              o.err);
+  }
 }
 
 }  // namespace
