@@ -7,6 +7,7 @@
 
 #include "check.h"
 #include "console_log.h"
+#include "deleted_files.h"
 #include "fd_listing.h"
 #include "group.h"
 #include "proc_table.h"
@@ -70,6 +71,7 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     return with_lines(r, check_result(scan, o.leak));
   }
   if (o.leak.group_by != GroupKey::kNone) return with_lines(r, group_result(o, proc_root, scan));
+  if (o.leak.deleted) return with_lines(r, deleted_result(o, proc_root, scan));
   const int shown = shown_rows(rows.size(), o.count);
   read_shown_details(proc_root, rows, shown, all_names, all_limits);
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
@@ -128,7 +130,8 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
   PvCsvLogger log;  // its shutdown row is written when the run ends
   if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
-  if (o.leak.fds_pid) return with_lines(r, fd_listing_result(proc_root, o.leak.fds_pid));
+  if (o.leak.fds_pid)
+    return with_lines(r, fd_listing_result(proc_root, o.leak.fds_pid, o.format, o.leak.summary));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report
     return run_watch(o.leak, [&](const TrendHistory* previous, TrendHistory& counts) {

@@ -172,3 +172,33 @@ std::string render_fd_listing(const std::vector<FdEntry>& entries, const SocketT
   }
   return out;
 }
+
+std::vector<SummaryLine> summarize(const std::vector<FdEntry>& entries, const SocketTable* sockets) {
+  std::map<std::pair<std::string, std::string>, int> counts;
+  for (const FdEntry& e : entries) {
+    FdDetail d = describe_fd(e, sockets);
+    ++counts[{std::move(d.key), std::move(d.group)}];
+  }
+  std::vector<SummaryLine> lines;
+  for (const auto& c : counts) lines.push_back({c.second, c.first.first, c.first.second});
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const SummaryLine& a, const SummaryLine& b) { return a.count > b.count; });
+  return lines;
+}
+
+std::string render_summary(const std::vector<SummaryLine>& lines) {
+  size_t count_width = 1, key_width = 1;
+  for (const SummaryLine& l : lines) {
+    count_width = std::max(count_width, std::to_string(l.count).size());
+    key_width = std::max(key_width, l.key.size());
+  }
+  std::string out;
+  for (const SummaryLine& l : lines) {
+    if (l.group.empty())  // a kind told apart by nothing else: no blanks after it
+      out += fmt("%*d  %s\n", static_cast<int>(count_width), l.count, l.key.c_str());
+    else
+      out += fmt("%*d  %-*s  %s\n", static_cast<int>(count_width), l.count, static_cast<int>(key_width),
+                 l.key.c_str(), printable(l.group).c_str());
+  }
+  return out;
+}

@@ -44,3 +44,16 @@ std::vector<std::string> types_lines(const std::vector<RowKinds>& kinds);
 // The header and one line per descriptor, with control bytes of the target
 // shown as "?".
 std::string render_fd_listing(const std::vector<FdEntry>& entries, const SocketTable* sockets);
+
+// "--summary": how many descriptors share one key and group.
+struct SummaryLine {
+  int count = 0;
+  std::string key, group;
+};
+
+// Most first, ties by key and then group.
+std::vector<SummaryLine> summarize(const std::vector<FdEntry>& entries, const SocketTable* sockets);
+
+// "580  tcp:close_wait  -> 10.0.0.5:5432": the counts right-aligned and the
+// keys left-aligned to the widest of each, control bytes as "?".
+std::string render_summary(const std::vector<SummaryLine>& lines);

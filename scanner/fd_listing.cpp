@@ -1,7 +1,10 @@
 #include "fd_listing.h"
 
+#include "csv_common.h"
+
 #include "net_namespaces.h"
 #include "owners.h"
+#include "render_json.h"
 
 std::vector<RowKinds> shown_row_kinds(const char* root, const std::vector<Proc>& rows, int shown) {
   std::vector<RowKinds> kinds;
@@ -18,7 +21,7 @@ std::vector<RowKinds> shown_row_kinds(const char* root, const std::vector<Proc>&
   return kinds;
 }
 
-Result fd_listing_result(const char* root, int pid) {
+Result fd_listing_result(const char* root, int pid, OutputFormat format, bool summary) {
   Result r;
   std::vector<FdEntry> entries;
   std::string error;
@@ -28,6 +31,13 @@ Result fd_listing_result(const char* root, int pid) {
     return r;
   }
   NetNamespaces namespaces(root);
-  r.out = render_fd_listing(entries, namespaces.tables_for(pid, entries));
+  const SocketTable* sockets = namespaces.tables_for(pid, entries);
+  const bool one_line_each = format == OutputFormat::kNdjson;
+  if (format == OutputFormat::kTable)
+    r.out = summary ? render_summary(summarize(entries, sockets)) : render_fd_listing(entries, sockets);
+  else if (summary)
+    r.out = render_summary_json(pv_utc_timestamp(), pid, summarize(entries, sockets), one_line_each);
+  else
+    r.out = render_fds_json(pv_utc_timestamp(), pid, entries, sockets, one_line_each);
   return r;
 }

@@ -137,13 +137,14 @@ const char* refused_part(const LeakOptions& o) {
   if (o.group_by == GroupKey::kCgroup && !platform_shows(PlatformPart::kCgroups)) return "--group-by cgroup";
   if (o.types && !platform_shows(PlatformPart::kDescriptorTargets)) return "--types";
   if (o.fds_pid && !platform_shows(PlatformPart::kDescriptorTargets)) return "--fds";
+  if (o.deleted && !platform_shows(PlatformPart::kDescriptorTargets)) return "--deleted";
   return nullptr;
 }
 
 }  // namespace
 
 bool is_leak_option(const std::string& arg) {
-  if (arg == "--types" || arg == "--check") return true;
+  if (arg == "--types" || arg == "--check" || arg == "--summary" || arg == "--deleted") return true;
   for (const char* s : kShort)
     if (arg == s) return true;
   for (const char* name : kValued)
@@ -161,6 +162,10 @@ bool parse_leak_option(const std::vector<std::string>& args, size_t& i, LeakOpti
     o.check = true;
     return true;
   }
+  if (a == "--summary" || a == "--deleted") {
+    (a == "--summary" ? o.summary : o.deleted) = true;
+    return true;
+  }
   // A short option is recognised only alone, so its value is the next word.
   const std::string name = name_of(a);
   std::string value;
@@ -174,8 +179,11 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
                "--check, --watch, --group-by or --types") ||
       conflict(r, o.check, "--check", o.watch > 0 || grouped || o.types, "--watch, --group-by or --types") ||
       conflict(r, grouped, "--group-by", o.types, "--types") ||
-      conflict(r, !o.columns.empty(), "-o", o.fds_pid != 0 || o.check || grouped, "--fds, --check or --group-by"))
+      conflict(r, !o.columns.empty(), "-o", o.fds_pid != 0 || o.check || grouped, "--fds, --check or --group-by") ||
+      conflict(r, o.deleted, "--deleted", o.fds_pid != 0 || o.check || o.watch > 0 || grouped || o.types || !o.columns.empty(),
+               "--fds, --check, --watch, --group-by, --types or -o"))
     return false;
+  if (o.summary && !o.fds_pid) return fail(r, "--summary needs --fds");
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
   if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
   if (o.check && o.threshold_error.empty() && o.warn > o.crit)
@@ -207,4 +215,6 @@ const char kLeakHelp[] =
     "                         --warn P and --crit P per cent (default 80, 95)\n"
     "  -o, --output LIST      the table's columns (+LIST: after the defaults): pid, comm,\n"
     "                         fds, limit, hard, percent, trend, user, cmdline, exe, unit\n"
-    "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n";
+    "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n"
+    "  --summary              with --fds: one line per distinct target, most first\n"
+    "  --deleted              the descriptors of deleted files, largest first, and their total\n";

@@ -24,6 +24,8 @@ struct LeakOptions {
   SortKey sort = SortKey::kFds;
   bool types = false;  // a kinds line under each shown row
   int fds_pid = 0;  // "--fds PID": list that process's descriptors instead; 0: no
+  bool summary = false;  // with "--fds": one line per distinct target instead
+  bool deleted = false;  // the selected processes' deleted files instead of the table
   double watch = 0;  // seconds between reports; 0: one report
   long reports = 0;  // "--count": stop after this many reports; 0: until interrupted
   GroupKey group_by = GroupKey::kNone;

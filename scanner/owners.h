@@ -33,11 +33,15 @@ struct FdEntry {
   FileType type = FileType::kUnknown;  // kUnknown: the stat was refused
   long long links = -1;
   long long size = -1;
+  unsigned long long device = 0, inode = 0;  // which file it is, for files held more than once
 };
 
 // The descriptors of process `pid` below `root` in descriptor order. False
-// with the system's error text when the process cannot be read.
-bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::string& error);
+// with the system's error text when the process cannot be read. With
+// `stat_when`, only the descriptors whose link it admits are looked at
+// through a stat; the others keep only their link.
+bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::string& error,
+              bool (*stat_when)(const std::string& target) = nullptr);
 
 // Which network namespace process `pid` is in ("net:[4026531840]"); empty
 // when that cannot be read.

@@ -74,11 +74,14 @@ void describe_file(int fd_dir, const char* name, FdEntry& entry) {
   }
   entry.links = static_cast<long long>(st.st_nlink);
   entry.size = static_cast<long long>(st.st_size);
+  entry.device = static_cast<unsigned long long>(st.st_dev);
+  entry.inode = static_cast<unsigned long long>(st.st_ino);
 }
 
 }  // namespace
 
-bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::string& error) {
+bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::string& error,
+              bool (*stat_when)(const std::string& target)) {
   char path[1100];
   std::snprintf(path, sizeof path, "%s/%d/fd", root, pid);
   DIR* dir = opendir(path);
@@ -101,7 +104,7 @@ bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::str
       return false;
     }
     entry.target.assign(target, static_cast<size_t>(n));
-    describe_file(fd_dir, e->d_name, entry);
+    if (!stat_when || stat_when(entry.target)) describe_file(fd_dir, e->d_name, entry);
     entries.push_back(entry);
   }
   closedir(dir);

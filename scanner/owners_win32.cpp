@@ -16,7 +16,7 @@ bool platform_shows(PlatformPart part) {
 bool lookup_user(const std::string&, int&) { return false; }
 std::string user_name(int uid) { return std::to_string(uid); }
 std::string read_cgroup(const char*, int) { return ""; }
-bool list_fds(const char*, int, std::vector<FdEntry>&, std::string& error) {
+bool list_fds(const char*, int, std::vector<FdEntry>&, std::string& error, bool (*)(const std::string&)) {
   error = "not available in this build";
   return false;
 }

@@ -138,10 +138,10 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
 // have no prom form.
 bool reports_fit(const ScanOptions& o, Result& r) {
   const bool formatted = o.format_given || !o.textfile.empty();
-  if (formatted && (o.leak.fds_pid || o.leak.check))
-    return fail(r, fmt("quorvel: error: %s cannot go with --format or --textfile",
-                       o.leak.check ? "--check" : "--fds"));
+  if (formatted && o.leak.check) return fail(r, "quorvel: error: --check cannot go with --format or --textfile");
   const bool prom = o.format == OutputFormat::kProm || !o.textfile.empty();
+  if ((o.leak.fds_pid || o.leak.deleted) && prom)
+    return fail(r, fmt("quorvel: error: %s has no prom form", o.leak.deleted ? "--deleted" : "--fds"));
   if (o.leak.group_by != GroupKey::kNone && prom) return fail(r, "quorvel: error: --group-by has no prom form");
   if (!o.leak.columns.empty() && prom) return fail(r, "quorvel: error: -o has no prom form");
   return true;

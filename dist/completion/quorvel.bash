@@ -78,7 +78,7 @@ _quorvel()
     # window; "mock" and "selftest" take nothing.
     local i scan="-n --top --trend --selftest -p -u -c --sort --types --fds
         --watch --count --group-by --format --textfile --check --warn --crit
-        -o --output --cmdline -h --help --version --verbose --quiet --logging --interval"
+        -o --output --cmdline --summary --deleted -h --help --version --verbose --quiet --logging --interval"
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == --logic ]] || continue
         if ((COMP_CWORD == i + 1)); then

@@ -41,6 +41,8 @@ complete -c quorvel -n $scan -s o -l output -x -a '(__fish_complete_list , "prin
 complete -c quorvel -n $scan -l sort -x -a 'fds percent pid name' -d 'Rank by'
 complete -c quorvel -n $scan -l types -d 'Break every row down by kind of descriptor'
 complete -c quorvel -n $scan -l fds -x -a '(__fish_complete_pids)' -d 'List the descriptors of one process'
+complete -c quorvel -n $scan -l summary -d 'With --fds: one line per distinct target'
+complete -c quorvel -n $scan -l deleted -d 'The descriptors of deleted files and their total'
 complete -c quorvel -n $scan -l watch -x -d 'Repeat the scan every SECONDS'
 complete -c quorvel -n $scan -l count -x -d 'Stop watching after K reports'
 complete -c quorvel -n $scan -l group-by -x -a 'user comm cgroup' -d 'One line per group of processes'

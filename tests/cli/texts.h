@@ -23,7 +23,9 @@ inline const std::string kLeakHelp =
     "                         --warn P and --crit P per cent (default 80, 95)\n"
     "  -o, --output LIST      the table's columns (+LIST: after the defaults): pid, comm,\n"
     "                         fds, limit, hard, percent, trend, user, cmdline, exe, unit\n"
-    "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n";
+    "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n"
+    "  --summary              with --fds: one line per distinct target, most first\n"
+    "  --deleted              the descriptors of deleted files, largest first, and their total\n";
 
 // "--help" of the common option parser.
 inline const std::string kUsage =

@@ -321,6 +321,91 @@ TEST(WhatSockets, AContainersFromItsOwnNamespace) {
   EXPECT_EQ("       types: 1 tcp:listen", lines[4]);
 }
 
+// Repeated targets, a deleted file held twice and one held once: the
+// summary counts them, --deleted sizes them, JSON carries the same.
+TEST(WhatRepeats, SummaryAndDeletedFiles) {
+  if (under_runner()) GTEST_SKIP() << "refused under Wine (LeakPlatform)";
+  TempDir dir;
+  write_file(dir / "app.log", "log");
+  write_file(dir / "gone", std::string(12345, 'g'));
+  write_file(dir / "small", std::string(2048, 's'));
+  std::vector<int> fds;
+  for (int i = 0; i < 3; ++i) fds.push_back(open((dir / "app.log").c_str(), O_RDONLY));
+  const int listener = tcp_listener();
+  const int port = port_of(listener);
+  for (int i = 0; i < 3; ++i) {
+    const int client = tcp_client(port);
+    close(accept(listener, nullptr, nullptr));
+    pollfd p = {client, POLLIN, 0};
+    poll(&p, 1, 10000);  // the FIN is in: CLOSE_WAIT
+    fds.push_back(client);
+  }
+  close(listener);
+  const int gone = open((dir / "gone").c_str(), O_RDONLY);
+  fds.insert(fds.end(), {gone, dup(gone), open((dir / "small").c_str(), O_RDONLY)});
+  unlink((dir / "gone").c_str());
+  unlink((dir / "small").c_str());
+  int ends[2];
+  ASSERT_EQ(0, pipe(ends));
+  fds.insert(fds.end(), {ends[0], ends[1]});
+  for (int fd : fds) ASSERT_GE(fd, 0);
+  Holder h(fds, "qv-deleted");
+  close_all(fds);
+  ASSERT_TRUE(h.up());
+  Sandbox sb;
+  Outcome o = sb.run({"--fds", h.pid(), "--summary"});
+  EXPECT_EQ(0, o.code) << o.err;
+  EXPECT_EQ(strf("3  file            %s\n", (dir / "app.log").c_str()) +
+                strf("3  tcp:close_wait  -> 127.0.0.1:%d\n", port) +
+                strf("2  deleted         %s (deleted)\n", (dir / "gone").c_str()) + "2  pipe\n" +
+                strf("1  deleted         %s (deleted)\n", (dir / "small").c_str()),
+            o.out);
+  o = sb.run({"--fds", h.pid(), "--summary", "--format", "json"});
+  const nlohmann::json summary = nlohmann::json::parse(o.out);
+  EXPECT_EQ(std::stoi(h.pid()), summary["pid"]);
+  ASSERT_EQ(5u, summary["summary"].size());
+  EXPECT_EQ(3, summary["summary"][1]["count"]);
+  EXPECT_EQ("tcp:close_wait", summary["summary"][1]["kind"]);
+  EXPECT_EQ(strf("-> 127.0.0.1:%d", port), summary["summary"][1]["target"]);
+  EXPECT_TRUE(summary["summary"][3]["target"].is_null());
+
+  o = sb.run({"--deleted", "-p", h.pid()});
+  EXPECT_EQ(0, o.code) << o.err;
+  const auto row = [&](int fd, long long size, const char* human, const char* name) {
+    return strf("%-6s %-20s %6d %14lld %6s  %s\n", h.pid().c_str(), "qv-deleted", fd, size, human, (dir / name).c_str());
+  };
+  // Equal sizes in descriptor order.
+  EXPECT_EQ("PID    COMMAND                  FD                  SIZE  PATH\n" +
+                row(std::min(fds[6], fds[7]), 12345, "12K", "gone") + row(std::max(fds[6], fds[7]), 12345, "12K", "gone") + row(fds[8], 2048, "2.0K", "small") +
+                "2 deleted files hold 14K (14393 bytes)\n",
+            o.out);
+  o = sb.run({"--deleted", "-c", "^qv-deleted$", "--format", "json"});
+  const nlohmann::json deleted = nlohmann::json::parse(o.out);
+  EXPECT_EQ(2, deleted["files"]);
+  EXPECT_EQ(14393, deleted["bytes"]);
+  ASSERT_EQ(3u, deleted["deleted"].size());
+  EXPECT_EQ(fds[8], deleted["deleted"][2]["fd"]);
+  EXPECT_EQ(2048, deleted["deleted"][2]["size"]);
+  EXPECT_EQ(dir / "small", deleted["deleted"][2]["path"]);
+  EXPECT_EQ("qv-deleted", deleted["deleted"][2]["comm"]);
+
+  o = sb.run({"--fds", h.pid(), "--format", "ndjson"});
+  const std::vector<std::string> lines = split_lines(o.out);
+  ASSERT_EQ(fds.size(), lines.size()) << o.out;
+  std::map<int, nlohmann::json> by_fd;
+  for (const std::string& line : lines) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    EXPECT_EQ(std::stoi(h.pid()), j["pid"]);
+    by_fd[j["fd"].get<int>()] = j;
+  }
+  EXPECT_EQ("file", by_fd[fds[0]]["kind"]);
+  EXPECT_EQ(3, by_fd[fds[0]]["size"]);
+  EXPECT_EQ("deleted", by_fd[fds[6]]["kind"]);
+  EXPECT_EQ(12345, by_fd[fds[6]]["size"]);
+  EXPECT_EQ("close_wait", by_fd[fds[3]]["state"]);
+  EXPECT_EQ("pipe", by_fd[ends[0]]["kind"]);
+}
+
 // The whole file as text; empty when unreadable.
 std::string file_text(const std::string& path) { return read_file(path).value_or(""); }
 
@@ -390,6 +475,11 @@ TEST(WhatOptions, ErrorsAreOneLine) {
       {{"-o", "pid", "--check"}, "-o cannot go with --fds, --check or --group-by"},
       {{"-o", "pid", "--group-by", "comm"}, "-o cannot go with --fds, --check or --group-by"},
       {{"-o", "pid", "--format", "prom"}, "-o has no prom form"},
+      {{"--fds", "1", "--format", "prom"}, "--fds has no prom form"},
+      {{"--deleted", "--textfile", "x.prom"}, "--deleted has no prom form"},
+      {{"--summary"}, "--summary needs --fds"},
+      {{"--deleted", "--types"}, "--deleted cannot go with --fds, --check, --watch, --group-by, --types or -o"},
+      {{"--deleted", "-o", "pid"}, "--deleted cannot go with --fds, --check, --watch, --group-by, --types or -o"},
   };
   for (const auto& c : cases) {
     Sandbox sb;
@@ -403,11 +493,16 @@ TEST(WhatOptions, ErrorsAreOneLine) {
 // Under Wine the parts Windows cannot show are refused as --types is.
 TEST(WhatOptions, WineRefusesWhatItCannotShow) {
   if (!under_runner()) GTEST_SKIP() << "every column is shown here";
-  for (const char* column : {"user", "exe", "unit"}) {
+  const struct {
+    V args;
+    const char* part;
+  } cases[] = {{{"-o", "+user"}, "-o user"}, {{"-o", "exe"}, "-o exe"}, {{"--output=pid,unit"}, "-o unit"},
+               {{"--deleted"}, "--deleted"}, {{"--fds", "1", "--summary"}, "--fds"}};
+  for (const auto& c : cases) {
     Sandbox sb;
-    const Outcome o = sb.run({"-o", std::string("+") + column});
+    const Outcome o = sb.run(c.args);
     EXPECT_EQ(2, o.code);
-    EXPECT_EQ(strf("quorvel: error: -o %s is not available in this build: the platform does not show it\n", column),
+    EXPECT_EQ(strf("quorvel: error: %s is not available in this build: the platform does not show it\n", c.part),
               o.err);
   }
 }

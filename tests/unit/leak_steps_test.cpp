@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "check.h"
+#include "deleted_files.h"
 #include "fd_kinds.h"
 #include "group.h"
 #include "rank.h"
@@ -167,6 +168,37 @@ TEST(NetTables, ParseEveryTableByInode) {
   EXPECT_EQ("route", t[108].name);
   EXPECT_EQ("99", t[109].name);
   EXPECT_EQ(SocketProto::kPacket, t[110].proto);
+}
+
+TEST(DeletedFiles, SizesForPeopleAndTotalsOncePerFile) {
+  const struct {
+    long long bytes;
+    const char* text;
+  } cases[] = {{0, "0B"},        {1023, "1023B"},    {1024, "1.0K"},        {12345, "12K"},
+               {10239, "10K"},   {4294967296, "4.0G"}, {1LL << 62, "4.0E"}, {(1LL << 50) * 1000, "1000P"}};
+  for (const auto& c : cases) EXPECT_EQ(c.text, human_size(c.bytes)) << c.bytes;
+  const std::vector<DeletedFile> files = {
+      {1, "a", 3, 100, "/x", 8, 7}, {2, "b", 4, 100, "/x", 8, 7}, {2, "b", 5, 50, "/y", 8, 9}};
+  const DeletedTotal total = deleted_total(files);
+  EXPECT_EQ(2, total.files);
+  EXPECT_EQ(150, total.bytes);
+  const std::string one = render_deleted({{1, "a", 3, 0, "/x", 8, 7}});
+  EXPECT_EQ("1 deleted file holds 0B (0 bytes)\n", one.substr(one.rfind('\n', one.size() - 2) + 1));
+}
+
+TEST(FdKinds, SummaryMostFirstTiesByKindAndTarget) {
+  SocketTable t;
+  t[1] = {SocketProto::kTcp, "close_wait", "127.0.0.1:50643", "10.0.0.5:5432", ""};
+  t[2] = {SocketProto::kTcp, "close_wait", "127.0.0.1:50644", "10.0.0.5:5432", ""};
+  const std::vector<FdEntry> entries = {{0, "/dev/null", FileType::kDevice, 1, 0}, {1, "socket:[1]", FileType::kSocket, 1, 0},
+                                        {2, "socket:[2]", FileType::kSocket, 1, 0}, {3, "pipe:[5]", FileType::kFifo, 1, 0},
+                                        {4, "/b", FileType::kRegular, 1, 0}, {5, "/a", FileType::kRegular, 1, 0}};
+  EXPECT_EQ("2  tcp:close_wait  -> 10.0.0.5:5432\n"
+            "1  device          /dev/null\n"
+            "1  file            /a\n"
+            "1  file            /b\n"
+            "1  pipe\n",
+            render_summary(summarize(entries, &t)));
 }
 
 TEST(NetTables, EndpointsAndInodes) {
