@@ -466,6 +466,7 @@ TEST(WhatOptions, ErrorsAreOneLine) {
   const struct {
     V args;
     std::string err;
+    bool shown_here = true;  // false: the platform's refusal comes first under Wine
   } cases[] = {
       {{"-o", "pid,bogus"}, "unknown column 'bogus' " + valid},
       {{"--output="}, "unknown column '' " + valid},
@@ -475,13 +476,14 @@ TEST(WhatOptions, ErrorsAreOneLine) {
       {{"-o", "pid", "--check"}, "-o cannot go with --fds, --check or --group-by"},
       {{"-o", "pid", "--group-by", "comm"}, "-o cannot go with --fds, --check or --group-by"},
       {{"-o", "pid", "--format", "prom"}, "-o has no prom form"},
-      {{"--fds", "1", "--format", "prom"}, "--fds has no prom form"},
-      {{"--deleted", "--textfile", "x.prom"}, "--deleted has no prom form"},
+      {{"--fds", "1", "--format", "prom"}, "--fds has no prom form", false},
+      {{"--deleted", "--textfile", "x.prom"}, "--deleted has no prom form", false},
       {{"--summary"}, "--summary needs --fds"},
       {{"--deleted", "--types"}, "--deleted cannot go with --fds, --check, --watch, --group-by, --types or -o"},
       {{"--deleted", "-o", "pid"}, "--deleted cannot go with --fds, --check, --watch, --group-by, --types or -o"},
   };
   for (const auto& c : cases) {
+    if (!c.shown_here && under_runner()) continue;
     Sandbox sb;
     const Outcome o = sb.run(c.args);
     EXPECT_EQ(2, o.code) << c.err;
