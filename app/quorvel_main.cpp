@@ -24,8 +24,8 @@ const PvApp kQuorvel = {
     {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend=",
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
-     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--output", "--output=", "--cmdline",
-     "--cmdline=", "--summary", "--summary=", "--deleted", "--deleted="},
+     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--handles", "--handles=", "--output",
+     "--output=", "--cmdline", "--cmdline=", "--summary", "--summary=", "--deleted", "--deleted="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };

@@ -29,7 +29,7 @@ std::vector<DeletedFile> deleted_files(const char* root, std::vector<Proc>& rows
     if (!list_fds(root, p.pid, entries, error, marked_deleted)) continue;
     bool named = p.comm[0] != '\0';
     for (const FdEntry& e : entries) {
-      if (std::string(describe_fd(e, nullptr).kind) != "deleted" || e.type != FileType::kRegular) continue;
+      if (describe_fd(e, nullptr).kind != "deleted" || e.type != FileType::kRegular) continue;
       if (!named) read_proc_comm(root, p);
       named = true;
       files.push_back({p.pid, p.comm, e.fd, e.size, e.target.substr(0, e.target.size() - (sizeof kSuffix - 1)),

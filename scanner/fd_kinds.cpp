@@ -38,7 +38,7 @@ void by_kind(const FdFacts&, FdDetail&) {}
 // "LOCAL", or "LOCAL -> REMOTE" for a connected socket; the summary keeps
 // the peer alone, as the local end of a connection is an ephemeral port.
 void endpoints(const SocketInfo& s, FdDetail& d) {
-  d.target = std::string(d.kind) + " " + s.local;
+  d.target = d.kind + " " + s.local;
   if (s.remote.empty()) {
     d.group = s.local;
     return;
@@ -57,7 +57,7 @@ void ip_detail(const FdFacts& f, FdDetail& d) { endpoints(*f.socket, d); }
 
 void named_detail(const FdFacts& f, FdDetail& d) {
   d.group = f.socket->name;
-  d.target = f.socket->name.empty() ? d.kind : std::string(d.kind) + " " + f.socket->name;
+  d.target = f.socket->name.empty() ? d.kind : d.kind + " " + f.socket->name;
 }
 
 template <SocketProto kProto>
@@ -125,8 +125,17 @@ FdDetail describe_fd(const FdEntry& entry, const SocketTable* sockets) {
     const auto found = sockets->find(socket_inode(entry.target));
     if (found != sockets->end()) socket = &found->second;
   }
-  const FdFacts facts{entry, socket};
   FdDetail d;
+  if (!entry.kind.empty()) {
+    // The system names it (a Windows handle's object type): files by name,
+    // the other objects by their type alone.
+    d.kind = entry.kind;
+    d.key = entry.kind;
+    d.target = entry.target;
+    d.group = entry.target;
+    return d;
+  }
+  const FdFacts facts{entry, socket};
   for (const KindRow& row : kKinds) {
     if (!row.matches(facts)) continue;
     d.kind = row.name;
@@ -168,7 +177,7 @@ std::string render_fd_listing(const std::vector<FdEntry>& entries, const SocketT
   std::string out = "FD     KIND     TARGET\n";
   for (const FdEntry& e : entries) {
     const FdDetail d = describe_fd(e, sockets);
-    out += fmt("%-6d %-8s %s\n", e.fd, d.kind, printable(d.target).c_str());
+    out += fmt("%-6d %-8s %s\n", e.fd, d.kind.c_str(), printable(d.target).c_str());
   }
   return out;
 }

@@ -13,7 +13,7 @@
 
 // One descriptor as the reports name it.
 struct FdDetail {
-  const char* kind = "other";  // dir, file, tcp, pipe, ...
+  std::string kind = "other";  // dir, file, tcp, pipe, ...
   std::string key;  // what "--types" counts it under: the kind, TCP with its state ("tcp:listen")
   std::string target;  // what "--fds" shows: the link, or the socket's endpoints
   std::string group;  // what "--summary" tells it apart by beside the key: a path, the peer, nothing

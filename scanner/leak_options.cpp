@@ -135,16 +135,21 @@ const char* refused_part(const LeakOptions& o) {
   if (!o.users.empty() && !platform_shows(PlatformPart::kOwners)) return "-u";
   if (o.group_by == GroupKey::kUser && !platform_shows(PlatformPart::kOwners)) return "--group-by user";
   if (o.group_by == GroupKey::kCgroup && !platform_shows(PlatformPart::kCgroups)) return "--group-by cgroup";
-  if (o.types && !platform_shows(PlatformPart::kDescriptorTargets)) return "--types";
-  if (o.fds_pid && !platform_shows(PlatformPart::kDescriptorTargets)) return "--fds";
-  if (o.deleted && !platform_shows(PlatformPart::kDescriptorTargets)) return "--deleted";
+  if (o.handles && !platform_shows(PlatformPart::kHandleTable)) return "--handles";
+  // Handles always have kinds: their object types.
+  const bool targets = o.handles || platform_shows(PlatformPart::kDescriptorTargets);
+  if (o.types && !targets) return "--types";
+  if (o.fds_pid && !targets) return "--fds";
+  // Deleted files are the process table's: handles have no links to count.
+  if (o.deleted && (o.handles || !platform_shows(PlatformPart::kDescriptorTargets))) return "--deleted";
   return nullptr;
 }
 
 }  // namespace
 
 bool is_leak_option(const std::string& arg) {
-  if (arg == "--types" || arg == "--check" || arg == "--summary" || arg == "--deleted") return true;
+  if (arg == "--types" || arg == "--check" || arg == "--handles" || arg == "--summary" || arg == "--deleted")
+    return true;
   for (const char* s : kShort)
     if (arg == s) return true;
   for (const char* name : kValued)
@@ -160,6 +165,10 @@ bool parse_leak_option(const std::vector<std::string>& args, size_t& i, LeakOpti
   }
   if (a == "--check") {
     o.check = true;
+    return true;
+  }
+  if (a == "--handles") {
+    o.handles = true;
     return true;
   }
   if (a == "--summary" || a == "--deleted") {
@@ -213,6 +222,8 @@ const char kLeakHelp[] =
     "  --group-by KEY         one line per user, comm or cgroup\n"
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
     "                         --warn P and --crit P per cent (default 80, 95)\n"
+    "  --handles              rank by open handles from the system's handle table\n"
+    "                         (the Windows build; without a /proc there, the default)\n"
     "  -o, --output LIST      the table's columns (+LIST: after the defaults): pid, comm,\n"
     "                         fds, limit, hard, percent, trend, user, cmdline, exe, unit\n"
     "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n"

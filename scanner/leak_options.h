@@ -23,6 +23,7 @@ struct LeakOptions {
   std::vector<const Column*> columns;  // "-o": the table's columns; empty: the defaults
   SortKey sort = SortKey::kFds;
   bool types = false;  // a kinds line under each shown row
+  bool handles = false;  // "--handles": the system's handle table instead of /proc (Windows)
   int fds_pid = 0;  // "--fds PID": list that process's descriptors instead; 0: no
   bool summary = false;  // with "--fds": one line per distinct target instead
   bool deleted = false;  // the selected processes' deleted files instead of the table

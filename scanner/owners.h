@@ -8,7 +8,7 @@
 
 // The parts a platform may lack; the options that need one are refused
 // where it is missing.
-enum class PlatformPart { kOwners, kCgroups, kDescriptorTargets };
+enum class PlatformPart { kOwners, kCgroups, kDescriptorTargets, kHandleTable };
 bool platform_shows(PlatformPart part);
 
 // The user id of a name, or of a number written in decimal. False when no
@@ -26,10 +26,13 @@ std::string read_cgroup(const char* root, int pid);
 enum class FileType { kUnknown, kDirectory, kRegular, kDevice, kFifo, kSocket, kOther };
 
 // One open descriptor: its number, where its link points and, where the
-// stat through the link is allowed, its file's type, links and size.
+// stat through the link is allowed, its file's type, links and size. A kind
+// the system itself names (a Windows handle's object type) comes in `kind`;
+// otherwise the kind is told from the file and the target.
 struct FdEntry {
   int fd = 0;
   std::string target;
+  std::string kind;
   FileType type = FileType::kUnknown;  // kUnknown: the stat was refused
   long long links = -1;
   long long size = -1;

@@ -21,6 +21,8 @@ inline const std::string kLeakHelp =
     "  --group-by KEY         one line per user, comm or cgroup\n"
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
     "                         --warn P and --crit P per cent (default 80, 95)\n"
+    "  --handles              rank by open handles from the system's handle table\n"
+    "                         (the Windows build; without a /proc there, the default)\n"
     "  -o, --output LIST      the table's columns (+LIST: after the defaults): pid, comm,\n"
     "                         fds, limit, hard, percent, trend, user, cmdline, exe, unit\n"
     "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n"

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SocketTable sockets;
   for (const NetTableFile& file : kNetTableFiles) file.parse(text, sockets);
   for (const auto& s : sockets) {
-    const FdDetail d = describe_fd({3, "socket:[" + std::to_string(s.first) + "]", FileType::kSocket, 1, 0}, &sockets);
+    const FdDetail d = describe_fd({3, "socket:[" + std::to_string(s.first) + "]", "", FileType::kSocket, 1, 0}, &sockets);
     if (d.key.empty() || d.target.empty()) abort();
   }
   inet_endpoint(text);

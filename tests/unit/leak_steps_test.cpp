@@ -50,7 +50,7 @@ TEST(FdKinds, FirstMatchingRuleOfTheTarget) {
       {"mnt:[4026531841]", "other"},
       {"", "other"},
   };
-  for (const auto& c : cases) EXPECT_STREQ(c.kind, describe_fd({0, c.target}, nullptr).kind) << c.target;
+  for (const auto& c : cases) EXPECT_STREQ(c.kind, describe_fd({0, c.target}, nullptr).kind.c_str()) << c.target;
 }
 
 // With the stat, the file itself decides, wherever it lives and whatever
@@ -78,8 +78,8 @@ TEST(FdKinds, FileTypeWinsOverTheLinksSpelling) {
       {"/proc/1/ns/net", FileType::kOther, 1, "other"},
   };
   for (const auto& c : cases) {
-    FdEntry e{3, c.target, c.type, c.links, 0};
-    EXPECT_STREQ(c.kind, describe_fd(e, nullptr).kind) << c.target;
+    FdEntry e{3, c.target, "", c.type, c.links, 0};
+    EXPECT_STREQ(c.kind, describe_fd(e, nullptr).kind.c_str()) << c.target;
   }
 }
 
@@ -111,14 +111,14 @@ TEST(FdKinds, SocketsFromTheTables) {
       {"socket:[8]", "socket", "socket", "socket:[8]", ""},
   };
   for (const auto& c : cases) {
-    const FdDetail d = describe_fd({9, c.target, FileType::kSocket, 1, 0}, &t);
-    EXPECT_STREQ(c.kind, d.kind) << c.target;
+    const FdDetail d = describe_fd({9, c.target, "", FileType::kSocket, 1, 0}, &t);
+    EXPECT_EQ(c.kind, d.kind) << c.target;
     EXPECT_EQ(c.key, d.key) << c.target;
     EXPECT_EQ(c.shown, d.target) << c.target;
     EXPECT_EQ(c.group, d.group) << c.target;
   }
   // Unreadable tables leave every socket as its link.
-  EXPECT_EQ("socket:[1]", describe_fd({9, "socket:[1]", FileType::kSocket, 1, 0}, nullptr).target);
+  EXPECT_EQ("socket:[1]", describe_fd({9, "socket:[1]", "", FileType::kSocket, 1, 0}, nullptr).target);
 }
 
 // The tables as the kernel writes them (headers and spacing kept).
@@ -190,9 +190,10 @@ TEST(FdKinds, SummaryMostFirstTiesByKindAndTarget) {
   SocketTable t;
   t[1] = {SocketProto::kTcp, "close_wait", "127.0.0.1:50643", "10.0.0.5:5432", ""};
   t[2] = {SocketProto::kTcp, "close_wait", "127.0.0.1:50644", "10.0.0.5:5432", ""};
-  const std::vector<FdEntry> entries = {{0, "/dev/null", FileType::kDevice, 1, 0}, {1, "socket:[1]", FileType::kSocket, 1, 0},
-                                        {2, "socket:[2]", FileType::kSocket, 1, 0}, {3, "pipe:[5]", FileType::kFifo, 1, 0},
-                                        {4, "/b", FileType::kRegular, 1, 0}, {5, "/a", FileType::kRegular, 1, 0}};
+  const std::vector<FdEntry> entries = {
+      {0, "/dev/null", "", FileType::kDevice, 1, 0}, {1, "socket:[1]", "", FileType::kSocket, 1, 0},
+      {2, "socket:[2]", "", FileType::kSocket, 1, 0}, {3, "pipe:[5]", "", FileType::kFifo, 1, 0},
+      {4, "/b", "", FileType::kRegular, 1, 0},       {5, "/a", "", FileType::kRegular, 1, 0}};
   EXPECT_EQ("2  tcp:close_wait  -> 10.0.0.5:5432\n"
             "1  device          /dev/null\n"
             "1  file            /a\n"
@@ -217,10 +218,13 @@ TEST(NetTables, EndpointsAndInodes) {
 TEST(FdKinds, TypesLineLargestFirstThenByName) {
   RowKinds k;
   k.readable = true;
-  k.counts = count_kinds({{0, "/dev/null"}, {1, "pipe:[1]"}, {2, "socket:[2]"}, {3, "pipe:[3]"}, {4, "/a"},
-                          {5, "socket:[5]"}, {6, "anon_inode:[eventfd]"}},
+  k.counts = count_kinds({{0, "/dev/null", ""}, {1, "pipe:[1]", ""}, {2, "socket:[2]", ""}, {3, "pipe:[3]", ""},
+                          {4, "/a", ""}, {5, "socket:[5]", ""}, {6, "anon_inode:[eventfd]", ""}},
                          nullptr);
   EXPECT_EQ("       types: 2 pipe, 2 socket, 1 device, 1 eventfd, 1 file\n", render_types_line(k));
+  // A kind the system names (a Windows handle's type) is taken as it is.
+  k.counts = count_kinds({{4, "C:\\a.txt", "File"}, {8, "", "Event"}, {12, "", "Event"}}, nullptr);
+  EXPECT_EQ("       types: 2 Event, 1 File\n", render_types_line(k));
   EXPECT_EQ("       types: none\n", render_types_line(RowKinds{true, {}}));
   EXPECT_EQ("       types: unreadable\n", render_types_line(RowKinds{}));
 }
@@ -228,8 +232,9 @@ TEST(FdKinds, TypesLineLargestFirstThenByName) {
 TEST(FdKinds, ListingShowsControlBytesAsQuestionMarks) {
   EXPECT_EQ("FD     KIND     TARGET\n"
             "0      file     /tmp/a?b?\n"
-            "10     socket   socket:[7]\n",
-            render_fd_listing({{0, "/tmp/a\x1b" "b\n"}, {10, "socket:[7]"}}, nullptr));
+            "10     socket   socket:[7]\n"
+            "12     Event    \n",
+            render_fd_listing({{0, "/tmp/a\x1b" "b\n", ""}, {10, "socket:[7]", ""}, {12, "", "Event"}}, nullptr));
 }
 
 std::vector<int> pids_of(const std::vector<Proc>& rows) {
