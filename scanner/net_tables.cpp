@@ -45,6 +45,7 @@ bool decimal_value(const std::string& text, unsigned long long& value) {
   return true;
 }
 
+// By the kernel's number; 0 is none.
 const char* const kTcpStates[] = {"",          "established", "syn_sent",  "syn_recv", "fin_wait1",
                                   "fin_wait2", "time_wait",   "close",     "close_wait", "last_ack",
                                   "listen",    "closing",     "new_syn_recv"};
@@ -98,7 +99,7 @@ void parse_inet(const std::string& text, SocketTable& into) {
     if (s.local.empty()) return;
     if (!zero_endpoint(w[2])) s.remote = inet_endpoint(w[2]);
     if (kProto == SocketProto::kTcp)
-      s.state = state < std::size(kTcpStates) ? kTcpStates[state] : "state_" + w[3];
+      s.state = state > 0 && state < std::size(kTcpStates) ? kTcpStates[state] : "state_" + w[3];
     into[inode] = s;
   });
 }

@@ -132,7 +132,8 @@ TEST(NetTables, ParseEveryTableByInode) {
         "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
         "   0: 0100007F:C5D3 0500000A:1538 08 00000000:00000000 00:00000000 00000000     0        0 101 1 0 20 4 30 10 -1\n"
         "   1: 00000000:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 102 1 0\n"
-        "   2: garbage\n");
+        "   2: garbage\n"
+        "   3: 0100007F:0050 0100007F:0051 00 00000000:00000000 00:00000000 00000000     0        0 111 1\n");
   parse("udp6",
         "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
         "tm->when retrnsmt   uid  timeout inode ref pointer drops\n"
@@ -152,7 +153,8 @@ TEST(NetTables, ParseEveryTableByInode) {
   parse("packet",
         "sk               RefCnt Type Proto  Iface R Rmem   User   Inode\n"
         "0000000000000000 3      3    0003   2     1 0      0      110\n");
-  ASSERT_EQ(10u, t.size());
+  ASSERT_EQ(11u, t.size());
+  EXPECT_EQ("state_00", t[111].state);  // no state the kernel names
   EXPECT_EQ("127.0.0.1:50643", t[101].local);
   EXPECT_EQ("10.0.0.5:5432", t[101].remote);
   EXPECT_EQ("close_wait", t[101].state);
