@@ -27,7 +27,8 @@ const PvApp kQuorvel = {
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
      "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--handles", "--handles=",
-     "--trace", "--trace=", "--for", "--for="},
+     "--trace", "--trace=", "--for", "--for=", "--output", "--output=", "--cmdline", "--cmdline=", "--summary",
+     "--summary=", "--deleted", "--deleted="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };

@@ -7,6 +7,7 @@
 
 #include "check.h"
 #include "console_log.h"
+#include "deleted_files.h"
 #include "fd_listing.h"
 #include "group.h"
 #include "owners.h"
@@ -77,9 +78,13 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     return with_lines(r, check_result(scan, o.leak, unseen));
   }
   if (o.leak.group_by != GroupKey::kNone) return with_lines(r, group_result(o, proc_root, scan));
+  if (o.leak.deleted) return with_lines(r, deleted_result(o, proc_root, scan));
   const int shown = shown_rows(rows.size(), o.count);
   read_shown_details(proc_root, rows, shown, all_names, all_limits);
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
+  scan.columns.list = o.leak.columns;
+  scan.columns.extras = read_extras(proc_root, rows, shown, o.leak.columns);
+  if (o.format == OutputFormat::kTable && o.textfile.empty()) scan.columns.width = terminal_width();
   scan.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (o.leak.watch > 0)
     for (const Proc& p : rows) counts[p.pid] = p.fds;
@@ -132,7 +137,8 @@ namespace {
 Result run_logged(const ScanOptions& o, const char* proc_root, Result& r) {
   const char* root = table_root(proc_root, o.leak.handles);
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
-  if (o.leak.fds_pid) return with_lines(r, fd_listing_result(root, o.leak.fds_pid));
+  if (o.leak.fds_pid)
+    return with_lines(r, fd_listing_result(root, o.leak.fds_pid, o.format, o.leak.summary));
   if (o.leak.trace_pid) return with_lines(r, trace_run(o, root));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report

@@ -10,7 +10,7 @@
 namespace {
 
 std::string table_report(const Scan& scan, int shown, bool trend) {
-  return render_table(scan.rows, shown, trend, types_lines(scan.kinds));
+  return render_table(scan.rows, shown, trend, types_lines(scan.kinds), scan.columns);
 }
 
 std::string table_groups(const Scan&, const std::vector<Group>& groups, int shown, GroupKey key) {

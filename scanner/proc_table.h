@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "columns.h"
 #include "fd_kinds.h"
 #include "quorvel.h"
 
@@ -24,6 +25,7 @@ struct Scan {
   std::string time;  // when the run began the scan, UTC "%Y-%m-%dT%H:%M:%SZ"
   double duration = 0;  // seconds the scan and the shown rows' details took
   std::vector<RowKinds> kinds;  // with "--types": of each shown row, in order
+  ChosenColumns columns;  // with "-o": the table's columns and what the shown rows read for them
 };
 
 // The root that names the system's handle table rather than a folder (the
@@ -63,3 +65,10 @@ void read_proc_limits(const char* root, Proc& row);
 // Fills `comm` and `limit` of `row` from the process's files; a file that
 // cannot be read leaves the field empty or 0.
 void read_proc_details(const char* root, Proc& row);
+
+// The raw "cmdline" of process `pid` (arguments ended by NUL bytes), at
+// most kCmdlineBytes; empty when unreadable or a kernel thread's.
+std::string read_proc_cmdline(const char* root, int pid);
+
+// Where "exe" points; empty when it cannot be read.
+std::string read_proc_exe(const char* root, int pid);

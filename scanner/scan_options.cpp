@@ -136,14 +136,15 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
 // go only into the formats that have a form for them.
 bool reports_fit(const ScanOptions& o, Result& r) {
   const bool formatted = o.format_given || !o.textfile.empty();
-  if (formatted && (o.leak.fds_pid || o.leak.check))
-    return fail(r, fmt("quorvel: error: %s cannot go with --format or --textfile",
-                       o.leak.check ? "--check" : "--fds"));
+  if (formatted && o.leak.check) return fail(r, "quorvel: error: --check cannot go with --format or --textfile");
   const OutputFormatEntry& written = output_format(report_format(o));
+  const bool prom = report_format(o) == OutputFormat::kProm;
+  if ((o.leak.fds_pid || o.leak.deleted) && prom)
+    return fail(r, fmt("quorvel: error: %s has no prom form", o.leak.deleted ? "--deleted" : "--fds"));
   if (o.leak.group_by != GroupKey::kNone && !written.groups)
     return fail(r, fmt("quorvel: error: --group-by has no %s form", written.name));
-  if (o.leak.trace_pid && report_format(o) == OutputFormat::kProm)
-    return fail(r, "quorvel: error: --trace has no prom form");
+  if (!o.leak.columns.empty() && prom) return fail(r, "quorvel: error: -o has no prom form");
+  if (o.leak.trace_pid && prom) return fail(r, "quorvel: error: --trace has no prom form");
   return true;
 }
 

@@ -14,7 +14,7 @@ bool owner_selected(const LeakOptions& o, int uid) {
 }
 
 bool filters_given(const LeakOptions& o) {
-  return !o.pids.empty() || !o.uids.empty() || o.comm_given;
+  return !o.pids.empty() || !o.uids.empty() || o.comm_given || o.cmdline_given;
 }
 
 namespace {
@@ -23,8 +23,9 @@ namespace {
 // name cannot be read passes "-c" when `unread_names_pass`.
 void keep_selected(const char* proc_root, const LeakOptions& o, std::vector<Proc>& rows, bool unread_names_pass) {
   if (!filters_given(o)) return;  // every row, untouched
-  CommPattern pattern;
+  CommPattern pattern, whole;
   const bool by_name = o.comm_given && pattern.compile(o.comm_pattern);
+  const bool by_cmdline = o.cmdline_given && whole.compile(o.cmdline_pattern);
   size_t kept = 0;
   for (Proc& p : rows) {
     if (!pid_selected(o, p.pid) || !owner_selected(o, p.uid)) continue;
@@ -32,6 +33,7 @@ void keep_selected(const char* proc_root, const LeakOptions& o, std::vector<Proc
       read_proc_comm(proc_root, p);
       if (!(unread_names_pass && !p.comm[0]) && !pattern.matches(p.comm)) continue;
     }
+    if (by_cmdline && !whole.matches(cmdline_text(read_proc_cmdline(proc_root, p.pid)).c_str())) continue;
     rows[kept++] = p;
   }
   rows.resize(kept);

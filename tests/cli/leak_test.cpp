@@ -119,7 +119,7 @@ TEST(LeakKinds, TypesAndListingNameEveryKind) {
   EXPECT_EQ(0, o.code);
   EXPECT_EQ(table_of({row_of(d, config),
                       "       types: 3 device, 1 deleted, 1 epoll, 1 eventfd, 1 file, 1 inotify, 1 memfd, "
-                      "1 pidfd, 1 pipe, 1 signalfd, 1 socket, 1 timerfd\n"}),
+                      "1 pidfd, 1 pipe, 1 signalfd, 1 timerfd, 1 unix\n"}),
             o.out);
 
   o = sb.run({"--fds", pid_text(d)});
@@ -132,7 +132,7 @@ TEST(LeakKinds, TypesAndListingNameEveryKind) {
     const char* target;
   } want[] = {{"device", "/dev/null"},
               {"device", "/dev/null"},
-              {"socket", "socket:["},
+              {"unix", "unix"},
               {"pipe", "pipe:["},
               {"eventfd", "anon_inode:[eventfd]"},
               {"epoll", "anon_inode:[eventpoll]"},

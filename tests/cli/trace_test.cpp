@@ -154,7 +154,8 @@ TEST(Trace, RefusesWhatItCannotDo) {
       {{"--for", "3"}, "quorvel: error: --for needs --trace\n"},
       {{"--trace", self, "--for", "0"}, "quorvel: error: invalid --for '0' (want seconds > 0)\n"},
       {{"--trace", self, "--check"},
-       "quorvel: error: --trace cannot go with --check, --fds, --group-by, --types, -p, -u or -c\n"},
+       "quorvel: error: --trace cannot go with --check, --fds, --deleted, --group-by, --types, -o, -p, -u, -c or "
+       "--cmdline\n"},
       {{"--trace", self, "--format", "prom"}, "quorvel: error: --trace has no prom form\n"},
       {{"--trace", "999999999"}, can ? "quorvel: error: --trace: no process 999999999\n" : unable},
   };
