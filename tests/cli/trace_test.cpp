@@ -88,8 +88,8 @@ TEST(Trace, NamesExactlyTheCallSitesWhoseDescriptorsStayOpen) {
     const char* function;
     const char* kind;
     int count;
-  } expected[] = {{"leak_here", "file", 36}, {"sockets_and_pipes", "socket", 3},
-                  {"sockets_and_pipes", "pipe", 3}, {"dup_over", "socket", 1}};
+  } expected[] = {{"leak_here", "file", 36}, {"sockets_and_pipes", "unix", 3},
+                  {"sockets_and_pipes", "pipe", 3}, {"dup_over", "unix", 1}};
   for (const auto& e : expected) {
     const Json* s = site_of(sites, e.function, e.kind);
     ASSERT_TRUE(s) << e.function << " " << e.kind << "\n" << sites.dump(1);
