@@ -134,6 +134,10 @@ bool parse_columns(const std::string& list, std::vector<const Column*>& columns,
   }
 }
 
+bool shows_column(const std::vector<const Column*>& columns, const std::string& name) {
+  return std::find(columns.begin(), columns.end(), named_column(name)) != columns.end();
+}
+
 const Column* refused_column(const std::vector<const Column*>& columns) {
   for (const Column* c : columns)
     if (c->part && !platform_shows(*c->part)) return c;

@@ -36,7 +36,7 @@ enum class FileType { kUnknown, kDirectory, kRegular, kDevice, kFifo, kSocket, k
 struct FdEntry {
   int fd = 0;
   std::string target;
-  std::string kind;
+  std::string kind{};  // given, so a brace list of fd and target alone leaves it empty
   FileType type = FileType::kUnknown;  // kUnknown: the stat was refused
   long long links = -1;
   long long size = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "columns.h"
 #include "comm_pattern.h"
 #include "proc_table.h"
 
@@ -55,7 +56,10 @@ bool needs_all_limits(const LeakOptions& o) { return o.sort == SortKey::kPercent
 
 bool needs_all_names(const LeakOptions& o) { return o.sort == SortKey::kName || o.group_by == GroupKey::kComm; }
 
-bool needs_owners(const LeakOptions& o) { return !o.uids.empty() || o.group_by == GroupKey::kUser; }
+// The user column reads the owner the scan gives every row.
+bool needs_owners(const LeakOptions& o) {
+  return !o.uids.empty() || o.group_by == GroupKey::kUser || shows_column(o.columns, "user");
+}
 
 bool hidden_may_be_selected(const LeakOptions& o, const Scan& scan, int own_uid) {
   if (!o.uids.empty() && std::all_of(o.uids.begin(), o.uids.end(), [&](int uid) { return uid == own_uid; }))

@@ -153,7 +153,7 @@ TEST(Trace, RefusesWhatItCannotDo) {
       {{"--trace", "12x"}, "quorvel: error: invalid --trace '12x' (want a process id)\n"},
       {{"--for", "3"}, "quorvel: error: --for needs --trace\n"},
       {{"--trace", self, "--for", "0"}, "quorvel: error: invalid --for '0' (want seconds > 0)\n"},
-      {{"--trace", self, "--check"},
+      {{"--trace", self, "--types"},
        "quorvel: error: --trace cannot go with --check, --fds, --deleted, --group-by, --types, -o, -p, -u, -c or "
        "--cmdline\n"},
       {{"--trace", self, "--format", "prom"}, "quorvel: error: --trace has no prom form\n"},
