@@ -18,15 +18,16 @@
 
 std::string fd_snapshot_path(int pid) {
   const std::string cache = trend_cache_path();
+  if (cache.empty()) return "";  // no safe place for the cache: none for this either
   const size_t slash = cache.find_last_of("/\\");
   return cache.substr(0, slash == std::string::npos ? 0 : slash + 1) + fmt("quorvel-fds.%d", pid);
 }
 
 std::string format_fd_snapshot(const FdSnapshot& s) {
   std::string text = fmt("# pid %d start %lld\n", s.pid, s.start);
-  for (const auto& [fd, target] : s.targets) {
-    text += fmt("%d ", fd);
-    for (char c : target) text += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
+  for (const auto& [fd, d] : s.fds) {
+    text += fmt("%d %s ", fd, d.kind.c_str());
+    for (char c : d.target) text += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
     text += '\n';
   }
   return text;
@@ -36,15 +37,16 @@ bool parse_fd_snapshot(const std::string& text, FdSnapshot& s) {
   size_t end = text.find('\n');
   if (end == std::string::npos || std::sscanf(text.c_str(), "# pid %d start %lld", &s.pid, &s.start) != 2)
     return false;
-  s.targets.clear();
+  s.fds.clear();
   for (size_t start = end + 1; start < text.size(); start = end + 1) {
     end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     const size_t space = text.find(' ', start);
+    const size_t second = space < end ? text.find(' ', space + 1) : std::string::npos;
     int fd;
-    if (space >= end || std::sscanf(text.c_str() + start, "%d", &fd) != 1) continue;
+    if (second >= end || std::sscanf(text.c_str() + start, "%d", &fd) != 1) continue;
     std::string target;
-    for (size_t i = space + 1; i < end; ++i) {
+    for (size_t i = second + 1; i < end; ++i) {
       if (text[i] == '\\' && i + 1 < end) {
         ++i;
         target += text[i] == 'n' ? '\n' : text[i];
@@ -52,7 +54,7 @@ bool parse_fd_snapshot(const std::string& text, FdSnapshot& s) {
         target += text[i];
       }
     }
-    s.targets[fd] = target;
+    s.fds[fd] = SnapshotFd{text.substr(space + 1, second - space - 1), target};
   }
   return true;
 }
@@ -64,25 +66,27 @@ using Json = nlohmann::ordered_json;
 struct Change {
   char sign;  // '+' opened, '-' closed
   int fd;
-  std::string target;
+  SnapshotFd what;
 };
 
 // In descriptor order; a reused number's close before its open.
 std::vector<Change> changes(const FdSnapshot* before, const FdSnapshot& now) {
-  static const std::map<int, std::string> kNone;
-  const std::map<int, std::string>& old = before ? before->targets : kNone;
+  static const std::map<int, SnapshotFd> kNone;
+  const std::map<int, SnapshotFd>& old = before ? before->fds : kNone;
   std::vector<Change> out;
   auto o = old.begin();
-  auto n = now.targets.begin();
-  while (o != old.end() || n != now.targets.end()) {
-    if (n == now.targets.end() || (o != old.end() && o->first < n->first)) {
+  auto n = now.fds.begin();
+  while (o != old.end() || n != now.fds.end()) {
+    if (n == now.fds.end() || (o != old.end() && o->first < n->first)) {
       out.push_back({'-', o->first, o->second});
       ++o;
     } else if (o == old.end() || n->first < o->first) {
       out.push_back({'+', n->first, n->second});
       ++n;
     } else {
-      if (o->second != n->second) {
+      // The same link is the same open file; the kind may read otherwise
+      // when its stat was refused once.
+      if (o->second.target != n->second.target) {
         out.push_back({'-', o->first, o->second});
         out.push_back({'+', n->first, n->second});
       }
@@ -96,8 +100,8 @@ std::vector<Change> changes(const FdSnapshot* before, const FdSnapshot& now) {
 Json change_object(const Change& c) {
   Json j;
   j["fd"] = c.fd;
-  j["kind"] = fd_kind(c.target);
-  j["target"] = utf8_text(c.target);
+  j["kind"] = c.what.kind;
+  j["target"] = utf8_text(c.what.target);
   return j;
 }
 
@@ -109,7 +113,7 @@ std::string render_fd_diff(const FdSnapshot* before, const FdSnapshot& now, Outp
   if (format == OutputFormat::kTable) {
     std::string out = "  FD     KIND     TARGET\n";
     for (const Change& c : list)
-      out += fmt("%c %-6d %-8s %s\n", c.sign, c.fd, fd_kind(c.target), printable(c.target).c_str());
+      out += fmt("%c %-6d %-8s %s\n", c.sign, c.fd, c.what.kind.c_str(), printable(c.what.target).c_str());
     return out;
   }
   Json doc;
@@ -131,7 +135,9 @@ Result fd_diff_result(const char* root, int pid, OutputFormat format, FdSnapshot
   now.start = read_proc_start(root, pid);
   std::vector<FdEntry> entries;
   if (!read_fds_of(root, pid, entries, r)) return r;
-  for (const FdEntry& e : entries) now.targets[e.fd] = e.target;
+  // Kinds from the file where its stat is allowed, as "--fds" tells them;
+  // targets as the links read, which name the open file itself.
+  for (const FdEntry& e : entries) now.fds[e.fd] = SnapshotFd{describe_fd(e, nullptr).kind, e.target};
 
   const std::string path = fd_snapshot_path(pid);
   FdSnapshot stored;
@@ -141,17 +147,21 @@ Result fd_diff_result(const char* root, int pid, OutputFormat format, FdSnapshot
   } else {
     std::string text;
     // The snapshot of an earlier process with this id is no history.
-    if (read_trend_cache_file(path, text) && parse_fd_snapshot(text, stored) && stored.pid == pid &&
-        stored.start == now.start)
+    if (!path.empty() && read_trend_cache_file(path, text) && parse_fd_snapshot(text, stored) &&
+        stored.pid == pid && stored.start == now.start)
       before = &stored;
   }
   if (!before)
     r.err.push_back(fmt("quorvel: no earlier snapshot of process %d: every descriptor is listed as opened", pid));
   r.out = render_fd_diff(before, now, format, pv_utc_timestamp());
   // What it holds is its owner's business: the file is for this user alone.
-  pv_make_parent_dirs(path);
-  std::string error;
-  pv_replace_file(path, format_fd_snapshot(now), 0600, error);
+  // Like the cache, whatever was planted at the name is replaced, never
+  // written through.
+  if (!path.empty()) {
+    pv_make_parent_dirs(path);
+    std::string error;
+    pv_replace_file(path, format_fd_snapshot(now), 0600, error, PvReplaceAt::kAnyFile);
+  }
   if (previous) *previous = now;
   return r;
 }

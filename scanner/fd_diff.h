@@ -9,24 +9,31 @@
 #include "quorvel.h"
 #include "scan_options.h"
 
-// One process's descriptors at one look: number to link target.
+// One descriptor at one look: what it was then and where its link pointed.
+struct SnapshotFd {
+  std::string kind, target;
+  bool operator==(const SnapshotFd& o) const { return kind == o.kind && target == o.target; }
+};
+
+// One process's descriptors at one look, by number.
 struct FdSnapshot {
   int pid = 0;
   long long start = -1;  // its start time; another start is another process
-  std::map<int, std::string> targets;
+  std::map<int, SnapshotFd> fds;
 };
 
-// "quorvel-fds.PID" in the trend cache's folder.
+// "quorvel-fds.PID" in the trend cache's folder; empty where there is no
+// cache.
 std::string fd_snapshot_path(int pid);
 
-// The file's text: "# pid PID start START", then "FD TARGET" per
+// The file's text: "# pid PID start START", then "FD KIND TARGET" per
 // descriptor, a backslash and a line feed in a target escaped.
 std::string format_fd_snapshot(const FdSnapshot& s);
 // False when the text is no snapshot.
 bool parse_fd_snapshot(const std::string& text, FdSnapshot& s);
 
 // The report of what `now` has that `before` had not, and the reverse; a
-// number whose target changed counts as closed and opened. Without
+// number whose link points elsewhere counts as closed and opened. Without
 // `before`, every descriptor is opened.
 std::string render_fd_diff(const FdSnapshot* before, const FdSnapshot& now, OutputFormat format,
                            const std::string& time);

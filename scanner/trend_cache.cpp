@@ -12,9 +12,11 @@
 
 std::string trend_cache_path() {
   const std::optional<std::string> home = pv_getenv("HOME");
-  std::string path = home ? *home + "/.cache/plendor/quorvel.cache" : trend_cache_without_home();
-  if (path.size() > 1023) path.resize(1023);
-  return path;
+  const std::string path =
+      home ? *home + "/.cache/plendor/quorvel.cache" : trend_cache_without_home();
+  // A cut path would be another file's name: one that does not fit gets no
+  // cache at all.
+  return path.size() > kTrendCachePathMax ? std::string() : path;
 }
 
 namespace {
@@ -57,7 +59,7 @@ TrendHistory parse_trend_cache(const std::string& text) {
 
 TrendHistory trend_cache_load(const std::string& path) {
   std::string text;
-  if (!read_trend_cache_file(path, text)) return {};
+  if (path.empty() || !read_trend_cache_file(path, text)) return {};
   return parse_trend_cache(text);
 }
 
@@ -70,6 +72,7 @@ TrendHistory history_of(const std::vector<Proc>& rows, double uptime) {
 
 void trend_cache_write(const std::string& path, const std::vector<Proc>& rows,
                        const TrendHistory& kept, const std::string& time, double uptime) {
+  if (path.empty()) return;
   std::string text;
   if (uptime >= 0) text = fmt("# scanned %s uptime %.2f\n", time.empty() ? "-" : time.c_str(), uptime);
   std::unordered_set<int> written;
@@ -90,7 +93,7 @@ void trend_cache_write(const std::string& path, const std::vector<Proc>& rows,
   // rename is refused there).
   pv_make_parent_dirs(path);
   std::string err;
-  pv_replace_file(path, text, 0644, err);
+  pv_replace_file(path, text, 0644, err, PvReplaceAt::kAnyFile);
 }
 
 double seconds_since(const TrendHistory& history, double uptime) {

@@ -26,8 +26,12 @@ struct TrendHistory {
   bool operator==(const TrendHistory& o) const { return rows == o.rows && uptime == o.uptime; }
 };
 
+// The longest cache path in bytes.
+constexpr size_t kTrendCachePathMax = 1023;
+
 // "$HOME/.cache/plendor/quorvel.cache"; without HOME "/tmp/quorvel.cache",
-// on Windows "%LOCALAPPDATA%\plendor\quorvel.cache"; at most 1023 characters.
+// on Windows "%LOCALAPPDATA%\plendor\quorvel.cache"; empty (no cache: it is
+// neither read nor written) when the path is longer than kTrendCachePathMax.
 std::string trend_cache_path();
 
 // The cache's history; empty when there is no cache or it cannot be read.

@@ -42,7 +42,7 @@ Result run_watch(const LeakOptions& o, const WatchReport& report, const WatchScr
       end = r;
       break;
     }
-    if (redraw) r.out = watch_first_lines(o.watch, screen.command, watch_local_time(), watch_terminal_width()) + r.out;
+    if (redraw) r.out = watch_first_lines(o.watch, screen.command, watch_local_time(), terminal_width()) + r.out;
     // Back to the first line of the report before and clear from there:
     // only our own lines are overwritten, and the terminal keeps its modes.
     if (redraw && shown_lines > 0) r.out = fmt("\x1b[%ldA\r\x1b[J", shown_lines) + r.out;

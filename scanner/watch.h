@@ -42,7 +42,8 @@ bool watch_wait(double seconds);
 void watch_end();
 // Standard output is a terminal that can take the redraw.
 bool watch_on_terminal();
-// Its width in columns; 80 when it does not say.
-int watch_terminal_width();
+// The columns of the terminal standard output is; 0 when it is none or
+// does not say.
+int terminal_width();
 // The local time as watch(1) shows it: "Sat Jan  2 08:53:14 2027".
 std::string watch_local_time();

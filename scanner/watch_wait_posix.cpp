@@ -50,9 +50,9 @@ bool watch_on_terminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
-int watch_terminal_width() {
+int terminal_width() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  if (isatty(STDOUT_FILENO) != 1 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
 }
 

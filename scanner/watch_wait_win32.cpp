@@ -36,12 +36,8 @@ void watch_end() {
 
 bool watch_on_terminal() { return _isatty(_fileno(stdout)) != 0; }
 
-int watch_terminal_width() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 80;
-  const int width = info.srWindow.Right - info.srWindow.Left + 1;
-  return width > 0 ? width : 80;
-}
+// A Windows console's width is no terminal's: the command line stays whole.
+int terminal_width() { return 0; }
 
 std::string watch_local_time() {
   const time_t now = time(nullptr);

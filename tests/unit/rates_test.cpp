@@ -190,7 +190,7 @@ TEST_F(TimedTable, CheckPagesBeforeTheLimit) {
   const std::string history = "# scanned 2027-01-02T08:00:00Z uptime 1000.00\n41 22 7\n42 10 8\n";
   const std::string java = "java (pid 41) at 62% of its descriptor limit (62 of 100)";
   const std::string grows = "java (pid 41) at 62%, +40/min, limit in 57s";
-  const std::string perf = " | max_percent=62%;80;95;0;100 fds=62;;;0;100 eta=";
+  const std::string perf = " | max_percent=62.00%;80;95;0;100 fds=62;;;0;100 eta=";
   const struct {
     std::string cache;
     std::vector<std::string> args;
@@ -203,7 +203,7 @@ TEST_F(TimedTable, CheckPagesBeforeTheLimit) {
       {history, {"--eta-warn", "30"}, "OK - " + java + "; " + grows + perf + "57s;@0:30;;0", 0},
       // The per cent still decides where it is worse, and leads then.
       {history, {"--eta-warn", "2m", "--warn", "50", "--crit", "60"},
-       "CRITICAL - " + java + "; " + grows + " | max_percent=62%;50;60;0;100 fds=62;;;0;100 eta=57s;@0:120;;0", 2},
+       "CRITICAL - " + java + "; " + grows + " | max_percent=62.00%;50;60;0;100 fds=62;;;0;100 eta=57s;@0:120;;0", 2},
       {"", {"--eta-warn", "1d"}, "OK - " + java + "; no growth history yet" + perf + "U;@0:86400;;0", 0},
       // A reused id is a new process: no history either.
       {"# scanned 2027-01-02T08:00:00Z uptime 1000.00\n41 22 6\n", {"--eta-warn", "1d"},
@@ -235,14 +235,14 @@ TEST(FdSnapshotText, TargetsOfAnyBytesReadBack) {
   FdSnapshot s;
   s.pid = 812;
   s.start = 4321;
-  s.targets = {{0, "/dev/null"}, {3, "/tmp/a\nb\\n c"}, {7, ""}, {9, "\\"}};
+  s.fds = {{0, {"device", "/dev/null"}}, {3, {"file", "/tmp/a\nb\\n c"}}, {7, {"other", ""}}, {9, {"file", "\\"}}};
   const std::string text = format_fd_snapshot(s);
-  EXPECT_EQ(text, "# pid 812 start 4321\n0 /dev/null\n3 /tmp/a\\nb\\\\n c\n7 \n9 \\\\\n");
+  EXPECT_EQ(text, "# pid 812 start 4321\n0 device /dev/null\n3 file /tmp/a\\nb\\\\n c\n7 other \n9 file \\\\\n");
   FdSnapshot back;
   ASSERT_TRUE(parse_fd_snapshot(text, back));
   EXPECT_EQ(back.pid, 812);
   EXPECT_EQ(back.start, 4321);
-  EXPECT_EQ(back.targets, s.targets);
+  EXPECT_EQ(back.fds, s.fds);
   EXPECT_FALSE(parse_fd_snapshot("3 /dev/null\n", back));
 }
 
