@@ -5,6 +5,7 @@
 #include "fd_share.h"
 #include "printable.h"
 #include "proc_table.h"
+#include "rates.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ std::string user_text(const ColumnRow& r) { return shown_or_dash(r.extras.user);
 std::string cmdline_column(const ColumnRow& r) { return shown_or_dash(r.extras.cmdline); }
 std::string exe_text(const ColumnRow& r) { return shown_or_dash(r.extras.exe); }
 std::string unit_text(const ColumnRow& r) { return shown_or_dash(r.extras.unit); }
+
+// Without the trend there is nothing to compare with: "-", as for a new process.
+std::string growth_text(const ColumnRow& r) {
+  const std::optional<long> g = r.trend ? growth_of(r.proc) : std::nullopt;
+  return !g ? "-" : *g > 0 ? fmt("+%ld", *g) : std::to_string(*g);
+}
+std::string rate_column(const ColumnRow& r) { return rate_text(r.trend ? rate_of(r.proc, r.since) : std::nullopt); }
+std::string eta_column(const ColumnRow& r) { return eta_text(r.trend ? eta_of(r.proc, r.since) : std::nullopt); }
 
 ColumnValue user_value(const ColumnRow& r) { return text_or_null(r.extras.user); }
 ColumnValue cmdline_value(const ColumnRow& r) { return text_or_null(r.extras.cmdline); }
@@ -77,6 +86,10 @@ const Column kColumns[] = {
     {"hard", "HARD", 10, true, 1, false, hard_text, nullptr, nullptr, nullptr, nullptr},
     {"percent", "PERCENT", 7, true, 1, false, percent_text, nullptr, nullptr, nullptr, nullptr},
     {"trend", "TREND", 0, false, 2, false, trend_column, nullptr, nullptr, nullptr, nullptr},
+    // JSON rows with the trend have growth, rate_per_second and eta_seconds anyway.
+    {"growth", "GROWTH", 6, true, 1, false, growth_text, nullptr, nullptr, nullptr, nullptr},
+    {"rate", "RATE", 10, true, 1, false, rate_column, nullptr, nullptr, nullptr, nullptr},
+    {"eta", "ETA", 6, true, 1, false, eta_column, nullptr, nullptr, nullptr, nullptr},
     {"user", "USER", 0, false, 1, false, user_text, "user", user_value, read_user, &kOwners},
     {"cmdline", "CMDLINE", 0, false, 1, false, cmdline_column, "cmdline", cmdline_value, read_cmdline, nullptr},
     {"exe", "EXE", 0, false, 1, false, exe_text, "exe", exe_value, read_exe, &kLinks},
@@ -119,7 +132,7 @@ std::string cell(const Column& c, int width, bool last, const std::string& text)
 ColumnRow column_row(const ChosenColumns& chosen, const std::vector<Proc>& rows, int i, bool trend) {
   static const RowExtras kNoExtras;
   const size_t at = static_cast<size_t>(i);
-  return {rows[at], trend, at < chosen.extras.size() ? chosen.extras[at] : kNoExtras};
+  return {rows[at], trend, at < chosen.extras.size() ? chosen.extras[at] : kNoExtras, chosen.since};
 }
 
 const std::vector<const Column*>& default_columns() {

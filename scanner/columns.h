@@ -20,6 +20,7 @@ struct ColumnRow {
   const Proc& proc;
   bool trend;  // the trend is on: the row's `prev` holds the previous count
   const RowExtras& extras;
+  double since;  // seconds since the scan the trend compares with; -1 unknown
 };
 
 // A JSON field's value, without tying the table to a JSON library.
@@ -48,6 +49,7 @@ struct ChosenColumns {
   std::vector<const Column*> list;  // empty: the default columns
   std::vector<RowExtras> extras;  // one per shown row, when a column reads any
   int width = 0;  // the terminal's columns, which a command line is cut to; 0: no cut
+  double since = -1;  // the trend's seconds since the scan it compares with, for rates
 };
 
 // Row `i` of `rows` as the columns see it.

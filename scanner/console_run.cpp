@@ -113,6 +113,7 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   read_shown_details(proc_root, rows, shown, all_names, all_limits);
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
   scan.columns.list = o.leak.columns;
+  scan.columns.since = scan.since;
   scan.columns.extras = read_extras(proc_root, rows, shown, o.leak.columns);
   if (o.format == OutputFormat::kTable && o.textfile.empty()) scan.columns.width = terminal_width();
   scan.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

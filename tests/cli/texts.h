@@ -23,7 +23,9 @@ inline const std::string kRateHelpLines =
     "                         last check, reaches its limit within DURATION (30m, 2h, 1d);\n"
     "                         --eta-crit DURATION the same for critical\n"
     "  --diff                 with --fds: the descriptors opened (+) and closed (-) since\n"
-    "                         the last --fds --diff of that process\n";
+    "                         the last --fds --diff of that process\n"
+    "  -o LIST                also growth, rate and eta: with --trend or --watch, the\n"
+    "                         growth, the rate per minute and the time to the limit\n";
 
 // The lines of the leak-hunting options, of tracing and of rates, last in
 // both help texts.

@@ -462,7 +462,7 @@ TEST(WhatColumns, CmdlinePicksTheWholeCommandLine) {
 
 // Every new option's refusal: one line, exit 2, nothing on standard output.
 TEST(WhatOptions, ErrorsAreOneLine) {
-  const std::string valid = "(want pid, comm, fds, limit, hard, percent, trend, user, cmdline, exe, unit, gdi, userobj)";
+  const std::string valid = "(want pid, comm, fds, limit, hard, percent, trend, growth, rate, eta, user, cmdline, exe, unit, gdi, userobj)";
   const struct {
     V args;
     std::string err;

@@ -174,6 +174,25 @@ TEST_F(Rates, GrowthRatePerSecondAndEtaInJson) {
                        "31     leaky                    62        100  \xE2\x96\xB2 +40 since last check\n");
 }
 
+// The columns of "-o": growth, the rate per minute and the time to the
+// limit; "-" where there is none, and for every row without the trend.
+TEST_F(Rates, ColumnsGrowthRateAndEta) {
+  Result r = compare({"-o", "pid,growth,rate,eta", "--sort", "pid"});
+  EXPECT_EQ(r.out,
+            "PID    GROWTH       RATE    ETA\n"
+            "31        +40    +40/min    57s\n"
+            "32          0      0/min      -\n"
+            "33         -3     -3/min      -\n"
+            "34        +10    +10/min      -\n"
+            "35          -          -      -\n"
+            "36        +60    +60/min    10s\n"
+            "       ^ WARNING: fast at 90% of FD limit\n"
+            "37        +10    +10/min     0s\n"
+            "       ^ WARNING: over at 120% of FD limit\n");
+  r = run({"-o", "pid,growth,rate,eta", "-p", "31"});
+  EXPECT_EQ(r.out, "PID    GROWTH       RATE    ETA\n31          -          -      -\n");
+}
+
 // Most growth and fastest first, soonest at its limit first; rows without
 // a value last, ties by pid.
 TEST_F(Rates, SortByGrowthRateAndEta) {
