@@ -142,11 +142,11 @@ Result fd_diff_result(const char* root, int pid, OutputFormat format, FdSnapshot
   const std::string path = fd_snapshot_path(pid);
   FdSnapshot stored;
   const FdSnapshot* before = nullptr;
+  // The snapshot of an earlier process with this id is no history.
   if (previous && previous->pid == pid) {
-    before = previous;
+    if (previous->start == now.start) before = previous;
   } else {
     std::string text;
-    // The snapshot of an earlier process with this id is no history.
     if (!path.empty() && read_trend_cache_file(path, text) && parse_fd_snapshot(text, stored) &&
         stored.pid == pid && stored.start == now.start)
       before = &stored;
