@@ -28,10 +28,11 @@ namespace {
 using Entries = std::vector<std::pair<int, long>>;
 
 // Parses a cache written by the program: the scan's time, then one
-// "PID COUNT START" line per process.
+// "PID COUNT START" line per process (without the start time for one that
+// ended between its count and its "stat").
 Entries cache_entries(const std::string& text) {
   static const std::regex time_re(R"(# scanned \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ uptime \d+\.\d\d)");
-  static const std::regex line_re(R"((-?\d+) (-?\d+) \d+)");
+  static const std::regex line_re(R"((-?\d+) (-?\d+)( \d+)?)");
   Entries e;
   if (!text.empty()) {
     EXPECT_EQ('\n', text.back()) << "cache does not end in a newline";
@@ -44,9 +45,17 @@ Entries cache_entries(const std::string& text) {
     if (std::regex_match(lines[i], m, line_re))
       e.emplace_back(std::stoi(m[1]), std::stol(m[2]));
     else
-      ADD_FAILURE() << "cache line '" << lines[i] << "' is not \"PID COUNT START\"";
+      ADD_FAILURE() << "cache line '" << lines[i] << "' is not \"PID COUNT [START]\"";
   }
   return e;
+}
+
+// Lines that carry a start time after "PID COUNT".
+size_t lines_with_start(const std::string& text) {
+  static const std::regex line_re(R"(-?\d+ -?\d+ \d+)");
+  size_t n = 0;
+  for (const auto& line : split_lines(text)) n += std::regex_match(line, line_re);
+  return n;
 }
 
 Entries shown(const Report& r) {
@@ -109,6 +118,8 @@ TEST_F(TrendCache, FirstRunIsNewThenEachRowComparesWithTheStoredCount) {
   EXPECT_TRUE(std::filesystem::is_directory(sb_.home() + "/.cache/plendor"));
   Entries stored;
   ASSERT_NO_FATAL_FAILURE(expect_cache_shows(first, stored));
+  // Every process still there when its "stat" was read has its start time.
+  EXPECT_GT(lines_with_start(*read_file(cache_)), stored.size() / 2);
 
   Report second = run_ok({"--logic", "run", "--trend", "-n", "100000"});
   ASSERT_FALSE(second.rows.empty());
