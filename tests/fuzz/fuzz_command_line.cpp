@@ -2,8 +2,9 @@
 // split at NUL bytes, are the arguments after "quorvel". The process table
 // is a small fixture, and files the arguments name stay in a private folder:
 // arguments holding "/" are dropped, and the folder is emptied after each run.
-// "--watch" runs until it is interrupted, so it is dropped too. A "-c"
-// pattern goes in whole: the matcher's bounds keep any of them small.
+// "--watch" runs until it is interrupted, and "--trace" follows a process
+// until then, so both are dropped too. A "-c" pattern goes in whole: the
+// matcher's bounds keep any of them small.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -51,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       arg += static_cast<char>(data[i]);
       continue;
     }
-    if (arg.find('/') == std::string::npos && arg.compare(0, 7, "--watch") != 0) args.push_back(arg);
+    if (arg.find('/') == std::string::npos && arg.compare(0, 7, "--watch") != 0 &&
+        arg.compare(0, 7, "--trace") != 0)
+      args.push_back(arg);
     arg.clear();
   }
   std::vector<char*> argv;
