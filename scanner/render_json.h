@@ -23,3 +23,9 @@ std::string render_ndjson(const Scan& scan, int shown, bool trend);
 // group with the scan's time in it.
 std::string render_groups_json(const Scan& scan, const std::vector<Group>& groups, int shown,
                                const char* key, bool one_line_each);
+
+// `document`, a JSON text as the library writes it, with DEL and U+0080 to
+// U+009F escaped as well as what JSON itself needs (below 0x20): every JSON
+// output of the program goes through it, so a document shown raw on a
+// terminal is as harmless as the table.
+std::string escape_json_controls(const std::string& document);
