@@ -149,20 +149,23 @@ TEST(Trace, RefusesWhatItCannotDo) {
   const struct {
     V args;
     std::string err;
+    std::string out = "";  // under "--check" the verdict on the error
+    int code = 2;
   } cases[] = {
       {{"--trace", "12x"}, "quorvel: error: invalid --trace '12x' (want a process id)\n"},
       {{"--for", "3"}, "quorvel: error: --for needs --trace\n"},
       {{"--trace", self, "--for", "0"}, "quorvel: error: invalid --for '0' (want seconds > 0)\n"},
       {{"--trace", self, "--check"},
-       "quorvel: error: --trace cannot go with --check, --fds, --group-by, --types, -p, -u or -c\n"},
+       "quorvel: error: --trace cannot go with --check, --fds, --group-by, --types, -p, -u or -c\n",
+       "QUORVEL UNKNOWN - --trace cannot go with --check, --fds, --group-by, --types, -p, -u or -c\n", 3},
       {{"--trace", self, "--format", "prom"}, "quorvel: error: --trace has no prom form\n"},
       {{"--trace", "999999999"}, can ? "quorvel: error: --trace: no process 999999999\n" : unable},
   };
   for (const auto& c : cases) {
     Sandbox sb;
     const Outcome o = sb.run(c.args);
-    EXPECT_EQ(2, o.code) << c.args[0] << " " << o.err;
-    EXPECT_EQ("", o.out);
+    EXPECT_EQ(c.code, o.code) << c.args[0] << " " << o.err;
+    EXPECT_EQ(c.out, o.out);
     EXPECT_EQ(c.err, o.err);
   }
   if (!can || geteuid() != 0) return;
