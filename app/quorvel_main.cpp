@@ -16,7 +16,7 @@
 namespace {
 
 // The lines after the common options', in the order the scanner's help has them.
-const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp + kTraceHelp;
+const std::string kScanMoreHelp = scan_output_help() + kLeakHelp + kTraceHelp;
 
 const PvApp kQuorvel = {
     "quorvel",
@@ -27,7 +27,8 @@ const PvApp kQuorvel = {
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
      "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--handles", "--handles=",
-     "--trace", "--trace=", "--for", "--for="},
+     "--trace", "--trace=", "--for", "--for=", "--output", "--output=", "--cmdline", "--cmdline=", "--summary",
+     "--summary=", "--deleted", "--deleted="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };

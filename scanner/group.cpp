@@ -6,7 +6,6 @@
 #include "owners.h"
 #include "printable.h"
 #include "rank.h"
-#include "render_json.h"
 
 std::string group_name(const char* root, const Proc& p, GroupKey key, std::map<int, std::string>& users) {
   std::string name;
@@ -56,10 +55,7 @@ Result group_result(const ScanOptions& o, const char* root, const Scan& scan) {
   const std::vector<Group> groups = sum_groups(names, scan.rows);
   const int shown = shown_rows(groups.size(), o.count);
   Result r;
-  if (o.format == OutputFormat::kTable)
-    r.out = render_groups(groups, shown, o.leak.group_by);
-  else
-    r.out = render_groups_json(scan, groups, shown, group_key_name(o.leak.group_by),
-                               o.format == OutputFormat::kNdjson);
+  // The parser refused the formats that have no form for groups.
+  r.out = output_format(o.format).groups(scan, groups, shown, o.leak.group_by);
   return r;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "columns.h"
 #include "quorvel.h"
 #include "threshold.h"
 
@@ -18,10 +19,15 @@ struct LeakOptions {
   std::vector<int> uids;  // the same resolved, once the platform allows owners
   std::string comm_pattern;  // "-c": extended regular expression
   bool comm_given = false;  // an empty pattern matches every name
+  std::string cmdline_pattern;  // "--cmdline": the same against the whole command line
+  bool cmdline_given = false;
+  std::vector<const Column*> columns;  // "-o": the table's columns; empty: the defaults
   SortKey sort = SortKey::kFds;
   bool types = false;  // a kinds line under each shown row
   bool handles = false;  // "--handles": the system's handle table instead of /proc (Windows)
   int fds_pid = 0;  // "--fds PID": list that process's descriptors instead; 0: no
+  bool summary = false;  // with "--fds": one line per distinct target instead
+  bool deleted = false;  // the selected processes' deleted files instead of the table
   double watch = 0;  // seconds between reports; 0: one report
   long reports = 0;  // "--count": stop after this many reports; 0: until interrupted
   GroupKey group_by = GroupKey::kNone;

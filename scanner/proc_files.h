@@ -49,3 +49,5 @@ constexpr size_t kLimitsBytes = 8192;
 constexpr size_t kMountinfoBytes = 1 << 20;
 constexpr size_t kStatusBytes = 4096;
 constexpr size_t kStatBytes = 1024;
+// A command line is as long as its owner made it; a row shows the start.
+constexpr size_t kCmdlineBytes = 65536;

@@ -1,12 +1,14 @@
-// Reading the process table. The scan costs one fstatat per process (two
-// with owners); names and limits are read afterwards, only for the rows a
-// report shows.
+// Reading the process table. The scan costs one fstatat per process where
+// the kernel reports the count as the size of /proc/PID/fd, and a directory
+// open and read per process where it does not; names and limits are read
+// afterwards, only for the rows a report shows.
 // One implementation per platform: proc_table_linux.cpp, proc_table_win32.cpp.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "columns.h"
 #include "fd_kinds.h"
 #include "quorvel.h"
 
@@ -23,6 +25,7 @@ struct Scan {
   std::string time;  // when the run began the scan, UTC "%Y-%m-%dT%H:%M:%SZ"
   double duration = 0;  // seconds the scan and the shown rows' details took
   std::vector<RowKinds> kinds;  // with "--types": of each shown row, in order
+  ChosenColumns columns;  // with "-o": the table's columns and what the shown rows read for them
 };
 
 // The root that names the system's handle table rather than a folder (the
@@ -62,3 +65,10 @@ void read_proc_limits(const char* root, Proc& row);
 // Fills `comm` and `limit` of `row` from the process's files; a file that
 // cannot be read leaves the field empty or 0.
 void read_proc_details(const char* root, Proc& row);
+
+// The raw "cmdline" of process `pid` (arguments ended by NUL bytes), at
+// most kCmdlineBytes; empty when unreadable or a kernel thread's.
+std::string read_proc_cmdline(const char* root, int pid);
+
+// Where "exe" points; empty when it cannot be read.
+std::string read_proc_exe(const char* root, int pid);

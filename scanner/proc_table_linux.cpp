@@ -252,3 +252,18 @@ void read_proc_details(const char* root, Proc& row) {
   if (read_in(dir, "limits", kLimitsBytes, text)) parse_limits(text, row);
   close(dir);
 }
+
+std::string read_proc_cmdline(const char* root, int pid) {
+  char path[1100];
+  std::snprintf(path, sizeof path, "%s/%d/cmdline", root, pid);
+  std::string text;
+  if (!read_in(AT_FDCWD, path, kCmdlineBytes, text)) text.clear();
+  return text;
+}
+
+std::string read_proc_exe(const char* root, int pid) {
+  char path[1100], target[4096];
+  std::snprintf(path, sizeof path, "%s/%d/exe", root, pid);
+  const ssize_t n = readlink(path, target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}

@@ -103,3 +103,12 @@ void read_proc_details(const char* root, Proc& row) {
   read_proc_comm(root, row);
   read_proc_limits(root, row);
 }
+
+std::string read_proc_cmdline(const char* root, int pid) {
+  std::string text;
+  if (!read_at_path(root, pid, "cmdline", kCmdlineBytes, text)) text.clear();
+  return text;
+}
+
+// Links are no links through drive Z: (the column is refused there).
+std::string read_proc_exe(const char*, int) { return ""; }

@@ -19,7 +19,7 @@ bool filters_given(const LeakOptions& o);
 
 // Keeps the rows every filter of `o` admits, in their order. Ids and
 // owners come from the scan; only the rows left then pay for their names,
-// and only when "-c" asks for them.
+// and only when "-c" asks for them; every one's command line with "--cmdline".
 void select_rows(const char* proc_root, const LeakOptions& o, std::vector<Proc>& rows);
 
 // How many of the unreadable processes `rows` the filters may admit: those

@@ -2,7 +2,7 @@
 // the functions that read the real ones: the input, cut at its first two
 // NUL bytes, becomes the fixture's "comm", "limits" and "sys/fs/file-nr".
 // The pure readers also take the whole input, and parse_pid takes it as a
-// directory name.
+// directory name, and every socket table's parser takes it as the table.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "fd_kinds.h"
 #include "fixture.h"
+#include "net_tables.h"
 #include "proc_files.h"
 #include "proc_table.h"
 
@@ -51,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::strlen(whole.comm) > text.size()) abort();
   parse_limits(text, whole);
   if (whole.limit < 0 || whole.hard_limit < 0) abort();
+
+  SocketTable sockets;
+  for (const NetTableFile& file : kNetTableFiles) file.parse(text, sockets);
+  for (const auto& s : sockets) {
+    const FdDetail d = describe_fd({3, "socket:[" + std::to_string(s.first) + "]", "", FileType::kSocket, 1, 0}, &sockets);
+    if (d.key.empty() || d.target.empty()) abort();
+  }
+  inet_endpoint(text);
 
   int pid = 0;
   if (parse_pid(text.c_str(), pid) && (pid <= 0 || std::stoll(text.c_str()) != pid)) abort();
