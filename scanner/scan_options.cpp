@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "option_words.h"
+#include "trace.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ bool help_or_version(const std::vector<std::string>& args, Result& r) {
       return true;
     }
     if (a == "--help" || a == "-h") {
-      r.out = std::string(kHelpLines) + kCommonHelpLines + scan_output_help() + kLeakHelp;
+      r.out = std::string(kHelpLines) + kCommonHelpLines + scan_output_help() + kLeakHelp + kTraceHelp;
       return true;
     }
   }
@@ -141,6 +142,8 @@ bool reports_fit(const ScanOptions& o, Result& r) {
   const OutputFormatEntry& written = output_format(report_format(o));
   if (o.leak.group_by != GroupKey::kNone && !written.groups)
     return fail(r, fmt("quorvel: error: --group-by has no %s form", written.name));
+  if (o.leak.trace_pid && !written.trace)
+    return fail(r, fmt("quorvel: error: --trace has no %s form", written.name));
   return true;
 }
 
