@@ -11,7 +11,7 @@
 namespace {
 
 std::string table_report(const Scan& scan, int shown, bool trend) {
-  return render_table(scan.rows, shown, trend, types_lines(scan.kinds));
+  return render_table(scan.rows, shown, trend, types_lines(scan.kinds), scan.columns);
 }
 
 std::string table_groups(const Scan&, const std::vector<Group>& groups, int shown, GroupKey key) {
@@ -31,10 +31,10 @@ std::string prom_report(const Scan& scan, int shown, bool) { return render_prom(
 
 // Every format, the default first.
 const OutputFormatEntry kOutputFormats[] = {
-    {OutputFormat::kTable, "table", true, table_report, table_groups, render_trace_table},
-    {OutputFormat::kJson, "json", false, render_json, json_groups, render_trace_json},
-    {OutputFormat::kNdjson, "ndjson", false, render_ndjson, ndjson_groups, render_trace_ndjson},
-    {OutputFormat::kProm, "prom", false, prom_report, nullptr, nullptr},
+    {OutputFormat::kTable, "table", true, table_report, table_groups, render_trace_table, true},
+    {OutputFormat::kJson, "json", false, render_json, json_groups, render_trace_json, true},
+    {OutputFormat::kNdjson, "ndjson", false, render_ndjson, ndjson_groups, render_trace_ndjson, true},
+    {OutputFormat::kProm, "prom", false, prom_report, nullptr, nullptr, false},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ struct ScanOptions {
   std::string logging;  // the console's CSV log; empty: none
   double interval = 5.0;  // the log's sample interval; a run takes one sample
   int verbosity = 0;  // -1 quiet, 1 verbose
+  bool tell_unseen = false;  // the common "--verbose": say what the scan could not see
   OutputFormat format = OutputFormat::kTable;
   bool format_given = false;  // "--format" was on the command line
   std::string textfile;  // the prom text goes to this file instead; empty: none

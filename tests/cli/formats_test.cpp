@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "tools.h"
 
 namespace cli {
 namespace {
@@ -46,7 +47,7 @@ struct Known {
 // An escape byte, a double quote, a backslash and a byte that is no UTF-8.
 const Known kHostile{{"fmt\x1b\"\\\xffq", 7, 50, 60},
                      "fmt\x1b\"\\\xEF\xBF\xBDq",
-                     "fmt\x1b\\\"\\\\\xEF\xBF\xBDq",
+                     "fmt?\\\"\\\\\xEF\xBF\xBDq",
                      14,
                      false};
 
@@ -74,43 +75,6 @@ const json* row_of(const std::vector<json>& rows, int pid) {
     if (row.value("pid", 0) == pid) return &row;
   return nullptr;
 }
-
-// A path to `name` when it is installed.
-std::optional<std::string> tool(const char* name) {
-  std::string path = resolve_program(name);
-  if (access(path.c_str(), X_OK) == 0) return path;
-  return std::nullopt;
-}
-
-struct Said {
-  int status = -1;  // as pclose gives it
-  std::string text;  // standard output and error together
-};
-
-// What a shell command says, and its status.
-Said shell(const std::string& command) {
-  Said said;
-  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return said;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) said.text.append(buf, n);
-  said.status = pclose(p);
-  return said;
-}
-
-bool on_ci() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
-
-// `var`, the path of a tool the test needs. Where it is missing the test is
-// skipped, except on CI, which installs every tool: there it fails.
-#define REQUIRE_TOOL(var, name, package)                                              \
-  const std::optional<std::string> var = tool(name);                                  \
-  if (!var) {                                                                         \
-    ASSERT_FALSE(on_ci()) << name " is missing; CI installs the package " package;    \
-    GTEST_SKIP() << name " is not installed (Debian package " package ")";            \
-  }
 
 class Formats : public ::testing::Test {
  protected:

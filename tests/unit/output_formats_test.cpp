@@ -1,6 +1,7 @@
 // The formats' one table against what reads it: every name the help line
-// and the errors list is a format "--format" takes, and "--group-by" and
-// "--trace" are refused exactly where a format has no form for them.
+// and the errors list is a format "--format" takes, and "--group-by",
+// "--trace", "--deleted" and "--fds" are refused exactly where a format has
+// no form for them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -33,6 +34,8 @@ TEST(OutputFormats, TheListedNamesAreTheFormatsTheParserTakes) {
     EXPECT_TRUE(parses({})) << name;
     EXPECT_EQ(parses({"--group-by", "comm"}), entry->groups != nullptr) << name;
     EXPECT_EQ(parses({"--trace", "1"}), entry->trace != nullptr) << name;
+    EXPECT_EQ(parses({"--deleted"}), entry->listings) << name;
+    EXPECT_EQ(parses({"--fds", "1"}), entry->listings) << name;
   }
   for (OutputFormat f : {OutputFormat::kTable, OutputFormat::kJson, OutputFormat::kNdjson, OutputFormat::kProm}) {
     EXPECT_EQ(output_format(f).format, f);
