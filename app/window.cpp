@@ -8,6 +8,7 @@
 #include "render_mode.h"
 #include "retained.h"
 #include "sampler.h"
+#include "window_hints.h"
 #include "themes.h"
 
 static int gui_main(Display* display, const PvLogSetup& log);
@@ -31,17 +32,15 @@ int run_window(const PvApp& app) {
 }
 
 static Window create_window(Display* display, int screen, unsigned long background) {
-  int x = 20, y = 20;
-  int width = g_opts.width ? g_opts.width : 760;
-  int height = g_opts.height ? g_opts.height : 560;
-  if (g_opts.fullscreen) {
-    x = y = 0;
-    width = PVXDisplayWidth(display, screen) - 2;
-    height = PVXDisplayHeight(display, screen) - 2;
-  }
-  return XCreateSimpleWindow(display, PVXRootWindow(display, screen), x, y,
-                             static_cast<unsigned>(width), static_cast<unsigned>(height), 1,
-                             PVXBlackPixel(display, screen), background);
+  WindowPlace place{20, 20, g_opts.width ? g_opts.width : 760, g_opts.height ? g_opts.height : 560};
+  if (g_opts.fullscreen)
+    place = {0, 0, PVXDisplayWidth(display, screen) - 2, PVXDisplayHeight(display, screen) - 2};
+  const Window window = XCreateSimpleWindow(
+      display, PVXRootWindow(display, screen), place.x, place.y,
+      static_cast<unsigned>(place.width), static_cast<unsigned>(place.height), 1,
+      PVXBlackPixel(display, screen), background);
+  if (window) ask_window_manager(display, window, place, g_opts.fullscreen);
+  return window;
 }
 
 // The first widget that takes an event ends the offer; a taken event
