@@ -59,12 +59,14 @@ MainWindow make_main_window(Display* display, Window window, GC gc, SStyle_Manag
   return m;
 }
 
-void wire_main_actions(MainWindow& m) {
+void wire_main_actions(MainWindow& m, const char* proc_root) {
   MainWindow* w = &m;
-  auto scan = [w] { show(*w, scan_action(w->top_entry.text, w->trend_check.active)); };
+  auto scan = [w, proc_root] {
+    show(*w, scan_action(w->top_entry.text, w->trend_check.active, proc_root));
+  };
   m.scan_button.on_click = scan;
   m.top_entry.on_activate = scan;
-  m.selftest_button.on_click = [w] { show(*w, selftest_action()); };
+  m.selftest_button.on_click = [w, proc_root] { show(*w, selftest_action(proc_root)); };
   m.mock_button.on_click = [w] { show(*w, example_data_action()); };
 }
 

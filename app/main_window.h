@@ -44,9 +44,10 @@ void add_main_styles(SStyle_Manager& styles);
 MainWindow make_main_window(Display* display, Window window, GC gc, SStyle_Manager* styles,
                             unsigned long background);
 
-// The three buttons and Return in the entry run their actions and show the
-// outcome; the event loop's redraw then puts it on screen.
-void wire_main_actions(MainWindow& m);
+// The three buttons and Return in the entry run their actions on the
+// process table at `proc_root` and show the outcome; the event loop's
+// redraw then puts it on screen.
+void wire_main_actions(MainWindow& m, const char* proc_root);
 
 // Puts an action's texts into the view, the status and the summary label.
 void show(MainWindow& m, const Shown& shown);

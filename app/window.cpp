@@ -11,9 +11,9 @@
 #include "window_hints.h"
 #include "themes.h"
 
-static int gui_main(Display* display, const PvLogSetup& log);
+static int gui_main(Display* display, const PvLogSetup& log, const char* proc_root);
 
-int run_window(const PvApp& app) {
+int run_window(const PvApp& app, const char* proc_root) {
   XInitThreads();
   xf::apply_render_options(g_opts.render_mode, g_opts.prerender);
   pv_apply_design(g_theme);
@@ -26,7 +26,8 @@ int run_window(const PvApp& app) {
   pv_exit_on_lost_display(display);
   // The window logs the system's allocated file handles in the columns the
   // program names.
-  const int code = gui_main(display, {app.name, app.log_columns, pv_allocated_file_handles});
+  const int code =
+      gui_main(display, {app.name, app.log_columns, pv_allocated_file_handles}, proc_root);
   XCloseDisplay(display);
   return code;
 }
@@ -79,7 +80,7 @@ static bool button_release(MainWindow& m, const XButtonEvent& ev) {
 // Creates the window, its styles and widgets, shows the example data and
 // runs the event loop; 0 after a close request, 2 when the log cannot be
 // opened. The caller closes the display.
-static int gui_main(Display* display, const PvLogSetup& log) {
+static int gui_main(Display* display, const PvLogSetup& log, const char* proc_root) {
   const int screen = PVXDefaultScreen(display);
   const unsigned long background = main_background(display, screen);
   const Window window = create_window(display, screen, background);
@@ -100,7 +101,7 @@ static int gui_main(Display* display, const PvLogSetup& log) {
   SStyle_Manager styles(display, window, screen, gc);
   add_main_styles(styles);
   MainWindow m = make_main_window(display, window, gc, &styles, background);
-  wire_main_actions(m);
+  wire_main_actions(m, proc_root);
   show(m, show_mock("mock data (launch)"));
   draw_all(m);
 

@@ -31,27 +31,25 @@ constexpr milliseconds kExitLimit(10000);   // the program has ended
 // server in a few batches within a millisecond or two.
 constexpr milliseconds kSettled(100);
 
-// Idle processes kept for the whole test program, so a scan always sees at
+// Idle processes in every case's process table, so a scan always sees at
 // least thirty processes: "top 10" or "top 30" means that many rows in the
 // window and in the console alike, and 30 rows are more than the report
 // area shows at once.
 constexpr int kIdleProcesses = 30;
+
+std::vector<FixtureProc> table_rows(const std::vector<FixtureProc>& decoys) {
+  std::vector<FixtureProc> rows = decoys;
+  for (int i = 0; i < kIdleProcesses; ++i) rows.push_back({3000 + i, "win-idle", 3 + i % 4});
+  return rows;
+}
 
 class WindowEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(session().start(error)) << error;
-    for (int i = 0; i < kIdleProcesses; ++i)
-      idle_.push_back(std::make_unique<Decoy>(DecoyConfig{"win-idle", 3, -1}));
   }
-  void TearDown() override {
-    idle_.clear();
-    session().stop();
-  }
-
- private:
-  std::vector<std::unique_ptr<Decoy>> idle_;
+  void TearDown() override { session().stop(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
@@ -133,9 +131,11 @@ std::vector<std::pair<int, int>> text_bands(const Frame& f) {
   return bands;
 }
 
-// The console's run with `args`, in a sandbox of its own: a fresh home, so
-// no trend cache from an earlier run.
-Outcome console_run(const std::vector<std::string>& args) { return Sandbox().run(args); }
+// The console's run with `args` over the process table at `root`, in a
+// sandbox of its own: a fresh home, so no trend cache from an earlier run.
+Outcome console_run(const std::vector<std::string>& args, const std::string& root) {
+  return Sandbox().run(args, {{"QUORVEL_PROC_ROOT", root}});
+}
 
 std::string outcome_text(const RunningProcess& p) {
   const Outcome& o = p.outcome();
@@ -294,9 +294,8 @@ Step& Step::add(std::initializer_list<Area> list, bool changed, int against) {
   return *this;
 }
 
-Run::Run(const Case& c) : case_(c) {
+Run::Run(const Case& c) : case_(c), table_(table_rows(c.decoys)) {
   for (const auto& [path, content] : c.files) write_file(sandbox_.cwd() + "/" + path, content);
-  for (const DecoyConfig& d : c.decoys) decoys_.push_back(std::make_unique<Decoy>(d));
 }
 
 Run::~Run() {
@@ -310,15 +309,18 @@ std::string Run::resolve(const Text& t) const {
     case Text::SameAsConsole: {
       // Each of these runs is a whole start of the program (through Wine a
       // slow one), and many cases expect the same text.
+      // Cases with the same decoys have tables alike.
+      std::vector<std::string> key = t.console;
+      for (const FixtureProc& d : case_.decoys) key.push_back(std::to_string(d.pid) + d.comm);
       static std::map<std::vector<std::string>, std::string> known;
-      auto it = known.find(t.console);
+      auto it = known.find(key);
       if (it != known.end()) return it->second;
-      const Outcome o = console_run(t.console);
+      const Outcome o = console_run(t.console, table_.root());
       // A run that did not end by itself is not kept for the next case.
-      if (!o.timed_out && o.code >= 0) known.emplace(t.console, o.out);
+      if (!o.timed_out && o.code >= 0) known.emplace(key, o.out);
       return o.out;
     }
-    case Text::LikeConsole: return console_run(t.console).out;
+    case Text::LikeConsole: return console_run(t.console, table_.root()).out;
   }
   return "";
 }
@@ -344,9 +346,9 @@ void Run::check_text(const char* stream, const Text& t, const std::string& expec
     EXPECT_EQ(got, expected);
   }
   if (t.decoy_trend) {
-    const DecoyConfig& d = case_.decoys.at(0);
-    const std::string row = row_line(decoys_.at(0)->pid(), console_comm(d.comm), d.fds,
-                                     decoy_soft_limit(d), *t.decoy_trend);
+    const FixtureProc& d = case_.decoys.at(0);
+    const std::string row =
+        row_line(d.pid, console_comm(d.comm), d.fds, d.soft_limit, *t.decoy_trend);
     std::vector<std::string> lines = split_lines(got);
     EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end())
         << "no line\n  " << row << "\nin\n"
@@ -406,6 +408,7 @@ void Run::launch() {
   const std::string want_out = resolve(l.out), want_err = resolve(l.err);
   std::vector<EnvVar> env = case_.env;
   env.push_back({"DISPLAY", session().display_name()});
+  env.push_back({"QUORVEL_PROC_ROOT", table_.root()});
   proc_ = sandbox_.start(case_.args, env);
 
   if (!l.window) {
@@ -603,7 +606,7 @@ void Run::check_alike_rows(size_t a, size_t b, const std::string& out) {
   // Each row's line in the report, which the area shows from its top.
   std::vector<std::string> lines = split_lines(out);
   auto line_of = [&](size_t decoy) {
-    const std::string pid = std::to_string(decoys_.at(decoy)->pid()) + " ";
+    const std::string pid = std::to_string(case_.decoys.at(decoy).pid) + " ";
     for (size_t i = 0; i < lines.size(); ++i)
       if (lines[i].compare(0, pid.size(), pid) == 0) return static_cast<long>(i);
     return -1L;

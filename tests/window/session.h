@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "decoy.h"
+#include "proc_fixture.h"
 #include "program_runner.h"
 #include "x_session.h"
 
@@ -197,7 +197,7 @@ struct Case {
         env(std::move(e)),
         launch(std::move(l)),
         steps(std::move(s)) {}
-  Case& with_decoy(DecoyConfig d) { return decoys.push_back(std::move(d)), *this; }
+  Case& with_decoy(FixtureProc d) { return decoys.push_back(std::move(d)), *this; }
   Case& with_file(std::string path, std::string content) {
     return files.emplace_back(std::move(path), std::move(content)), *this;
   }
@@ -208,7 +208,7 @@ struct Case {
   std::vector<EnvVar> env;
   Launch launch;
   std::vector<Step> steps;
-  std::vector<DecoyConfig> decoys;                         // running while the case runs
+  std::vector<FixtureProc> decoys;  // in the case's process table beside the idle processes
   std::vector<std::pair<std::string, std::string>> files;  // made in the working directory first
   const char* not_under_wine = nullptr;  // set: why the case cannot run through Wine
 };
@@ -222,8 +222,7 @@ struct LogRows {
 };
 LogRows read_log(const std::string& path);
 
-// The private server and the idle processes every scan sees, for the
-// whole test program.
+// The private server, for the whole test program.
 XSession& session();
 
 // Runs one case; failures are reported through GoogleTest.
@@ -254,7 +253,7 @@ class Run {
 
   const Case& case_;
   Sandbox sandbox_;
-  std::vector<std::unique_ptr<Decoy>> decoys_;
+  ProcFixture table_;  // what the case's scans and the console's see
   std::unique_ptr<RunningProcess> proc_;
   Window window_ = 0;
   Window cover_ = 0;  // between hide and reveal
