@@ -81,13 +81,99 @@ void show(MainWindow& m, const Shown& shown) {
   set_label(m.summary_label, shown.summary);
 }
 
-// Widgets keep the drawable they draw into; a frame goes to the saved
-// pixmap or to the window.
-static void draw_into(MainWindow& m, Drawable target) {
-  for (PvWidget* w : std::initializer_list<PvWidget*>{
-           &m.top_label, &m.hint_label, &m.top_entry, &m.scan_button, &m.selftest_button,
-           &m.mock_button, &m.trend_check, &m.status_label, &m.view, &m.summary_label})
-    w->window = target;
+namespace {
+
+// The handlers of the table's rows, one per kind of widget, for the widget
+// at `member`.
+template <auto member>
+void draw_widget(MainWindow& m, Drawable target) {
+  (m.*member).draw(target);
+}
+
+PvTaken taken(bool redraw) { return redraw ? PvTaken::redraw : PvTaken::no; }
+
+template <auto member>
+PvTaken widget_key(MainWindow& m, KeySym keysym, const char* text) {
+  return taken((m.*member).on_key(keysym, text));
+}
+
+template <auto member>
+PvTaken widget_press(MainWindow& m, int x, int y, int button) {
+  return taken((m.*member).on_button_press(x, y, button));
+}
+
+template <auto member>
+PvTaken button_release(MainWindow& m, int x, int y, int button) {
+  return taken((m.*member).on_button_release(x, y, button));
+}
+
+template <auto member>
+PvTaken check_key(MainWindow& m, KeySym keysym, const char*) {
+  return taken(pv_check_key(m.*member, keysym));
+}
+
+template <auto member>
+PvTaken check_press(MainWindow& m, int x, int y, int button) {
+  return taken(pv_check_press(m.*member, x, y, button));
+}
+
+template <auto member>
+PvTaken check_release(MainWindow& m, int x, int y, int button) {
+  switch (pv_check_release(m.*member, x, y, button)) {
+    case PvCheckRelease::redraw: return PvTaken::redraw;
+    case PvCheckRelease::dropped: return PvTaken::quietly;
+    case PvCheckRelease::not_pressed: break;
+  }
+  return PvTaken::no;
+}
+
+template <auto member>
+PvTaken entry_release(MainWindow& m, int, int, int button) {
+  return taken(pv_entry_drag_release(m.*member, button));
+}
+
+template <auto member>
+PvTaken entry_motion(MainWindow& m, int x, int) {
+  return taken(pv_entry_drag_motion(m.*member, x));
+}
+
+// A row that only draws, after clearing `clear`.
+PvWidgetRow drawn(void (*draw)(MainWindow&, Drawable), PvArea clear = {0, 0, 0, 0}) {
+  return {draw, clear, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+}
+
+// A button takes its release in the place it takes its press.
+template <auto member>
+PvWidgetRow push_button(int key_order, int press_order) {
+  return {draw_widget<member>,    {0, 0, 0, 0}, widget_key<member>, key_order,
+          widget_press<member>,   press_order,  button_release<member>, press_order,
+          nullptr,                0};
+}
+
+}  // namespace
+
+// Keys go to the entry first, then to the buttons, the box and the view;
+// presses and releases to the buttons first and the entry last. Cards cast
+// shadows into the two labels' rows, so those are cleared before drawing.
+const std::vector<PvWidgetRow>& main_widget_rows() {
+  static const std::vector<PvWidgetRow> rows = {
+      drawn(draw_widget<&MainWindow::top_label>),
+      drawn(draw_widget<&MainWindow::hint_label>),
+      {draw_widget<&MainWindow::top_entry>, {0, 0, 0, 0}, widget_key<&MainWindow::top_entry>, 1,
+       widget_press<&MainWindow::top_entry>, 6, entry_release<&MainWindow::top_entry>, 5,
+       entry_motion<&MainWindow::top_entry>, 1},
+      push_button<&MainWindow::scan_button>(2, 1),
+      push_button<&MainWindow::selftest_button>(3, 2),
+      push_button<&MainWindow::mock_button>(4, 3),
+      {draw_widget<&MainWindow::trend_check>, {0, 0, 0, 0}, check_key<&MainWindow::trend_check>,
+       5, check_press<&MainWindow::trend_check>, 4, check_release<&MainWindow::trend_check>, 4,
+       nullptr, 0},
+      drawn(draw_widget<&MainWindow::status_label>, {20, 124, 720, 22}),
+      {draw_widget<&MainWindow::view>, {0, 0, 0, 0}, widget_key<&MainWindow::view>, 6,
+       widget_press<&MainWindow::view>, 5, nullptr, 0, nullptr, 0},
+      drawn(draw_widget<&MainWindow::summary_label>, {20, 520, 720, 22}),
+  };
+  return rows;
 }
 
 // The window's background over a rectangle of the frame; width 0 clears
@@ -113,21 +199,12 @@ static void clear(MainWindow& m, Drawable target, int x, int y, int width, int h
 
 void draw_all(MainWindow& m) {
   const Drawable target = xf::retained_begin(m.display, m.window);
-  draw_into(m, target);
   clear(m, target, 0, 0, 0, 0);
-  m.top_label.draw();
-  m.hint_label.draw();
-  m.top_entry.draw();
-  m.scan_button.draw();
-  m.selftest_button.draw();
-  m.mock_button.draw();
-  m.trend_check.draw();
-  // Cards cast shadows into the two labels' rows.
-  clear(m, target, 20, 124, 720, 22);
-  m.status_label.draw();
-  m.view.draw();
-  clear(m, target, 20, 520, 720, 22);
-  m.summary_label.draw();
+  for (const PvWidgetRow& row : main_widget_rows()) {
+    const PvArea& c = row.clear_first;
+    if (c.width > 0) clear(m, target, c.x, c.y, c.width, c.height);
+    row.draw(m, target);
+  }
   xf::retained_end(m.display, m.window, target);
   XFlush(m.display);
 }

@@ -11,6 +11,8 @@
 #include "styles.h"
 #include "text_view.h"
 
+#include <vector>
+
 // The window and its ten widgets, in their creation order. The window's
 // event loop owns it; the widgets' actions refer to it, so it stays where
 // it was made.
@@ -30,6 +32,38 @@ struct MainWindow {
   GtkTextView view;
   GtkLabel summary_label;
 };
+
+// What a widget did with an event offered to it.
+enum class PvTaken {
+  no,       // not its event: offer it to the next widget
+  quietly,  // taken, and nothing changed on screen
+  redraw,   // taken: the window redraws
+};
+
+// A rectangle of the window, left, top, width and height.
+struct PvArea {
+  int x, y, width, height;
+};
+
+// One row of the window's widget table: how the widget draws, what it does
+// with each kind of event, and its place in each event's order. A null
+// handler or an order of 0 means the event is never offered to it; the
+// window offers an event by ascending order until a widget takes it.
+struct PvWidgetRow {
+  void (*draw)(MainWindow& m, Drawable target);
+  PvArea clear_first;  // cleared before it draws (width 0: nothing)
+  PvTaken (*key)(MainWindow& m, KeySym keysym, const char* text);
+  int key_order;
+  PvTaken (*press)(MainWindow& m, int x, int y, int button);
+  int press_order;
+  PvTaken (*release)(MainWindow& m, int x, int y, int button);
+  int release_order;
+  PvTaken (*motion)(MainWindow& m, int x, int y);
+  int motion_order;
+};
+
+// The window's widgets, in creation order, which is the order they draw in.
+const std::vector<PvWidgetRow>& main_widget_rows();
 
 // The background pixel of the window: the theme's, or white without one
 // (or when the colour cannot be allocated).

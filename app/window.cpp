@@ -1,8 +1,11 @@
 #include "window.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "design.h"
+#include "file_handles.h"
 #include "main_window.h"
 #include "options.h"
 #include "render_mode.h"
@@ -27,7 +30,9 @@ int run_window(const PvApp& app, const char* proc_root) {
   // The window logs the system's allocated file handles in the columns the
   // program names.
   const int code =
-      gui_main(display, {app.name, app.log_columns, pv_allocated_file_handles}, proc_root);
+      gui_main(display,
+               {app.name, app.log_columns, [proc_root] { return allocated_file_handles(proc_root); }},
+               proc_root);
   XCloseDisplay(display);
   return code;
 }
@@ -44,38 +49,39 @@ static Window create_window(Display* display, int screen, unsigned long backgrou
   return window;
 }
 
-// The first widget that takes an event ends the offer; a taken event
-// redraws the whole window.
+// Offers an event to the rows that take it, by ascending `order`, until
+// one takes it; whether the window redraws.
+template <typename Handler, typename... Args>
+static bool offer(MainWindow& m, Handler PvWidgetRow::*handler, int PvWidgetRow::*order,
+                  Args... args) {
+  std::vector<const PvWidgetRow*> takers;
+  for (const PvWidgetRow& row : main_widget_rows())
+    if (row.*handler && row.*order > 0) takers.push_back(&row);
+  std::stable_sort(takers.begin(), takers.end(),
+                   [order](const PvWidgetRow* a, const PvWidgetRow* b) {
+                     return a->*order < b->*order;
+                   });
+  for (const PvWidgetRow* row : takers) {
+    const PvTaken t = (row->*handler)(m, args...);
+    if (t != PvTaken::no) return t == PvTaken::redraw;
+  }
+  return false;
+}
+
 static bool key_press(MainWindow& m, XKeyEvent& ev) {
   char text[32];
   KeySym keysym = 0;
   int n = XLookupString(&ev, text, 31, &keysym, nullptr);
   text[n > 0 ? n : 0] = '\0';
-  return m.top_entry.on_key(keysym, text) || m.scan_button.on_key(keysym, text) ||
-         m.selftest_button.on_key(keysym, text) || m.mock_button.on_key(keysym, text) ||
-         pv_check_key(m.trend_check, keysym) || m.view.on_key(keysym, text);
+  return offer(m, &PvWidgetRow::key, &PvWidgetRow::key_order, keysym,
+               static_cast<const char*>(text));
 }
 
-static bool button_press(MainWindow& m, const XButtonEvent& ev) {
+static bool button_event(MainWindow& m, const XButtonEvent& ev) {
   const int x = ev.x, y = ev.y, b = static_cast<int>(ev.button);
-  return m.scan_button.on_button_press(x, y, b) || m.selftest_button.on_button_press(x, y, b) ||
-         m.mock_button.on_button_press(x, y, b) || pv_check_press(m.trend_check, x, y, b) ||
-         m.view.on_button_press(x, y, b) || m.top_entry.on_button_press(x, y, b);
+  if (ev.type == ButtonPress) return offer(m, &PvWidgetRow::press, &PvWidgetRow::press_order, x, y, b);
+  return offer(m, &PvWidgetRow::release, &PvWidgetRow::release_order, x, y, b);
 }
-
-static bool button_release(MainWindow& m, const XButtonEvent& ev) {
-  const int x = ev.x, y = ev.y, b = static_cast<int>(ev.button);
-  if (m.scan_button.on_button_release(x, y, b) || m.selftest_button.on_button_release(x, y, b) ||
-      m.mock_button.on_button_release(x, y, b))
-    return true;
-  switch (pv_check_release(m.trend_check, x, y, b)) {
-    case PvCheckRelease::redraw: return true;
-    case PvCheckRelease::dropped: return false;
-    case PvCheckRelease::not_pressed: break;
-  }
-  return pv_entry_drag_release(m.top_entry, b);
-}
-
 
 // Creates the window, its styles and widgets, shows the example data and
 // runs the event loop; 0 after a close request, 2 when the log cannot be
@@ -111,9 +117,12 @@ static int gui_main(Display* display, const PvLogSetup& log, const char* proc_ro
     bool redraw = false;
     switch (ev.type) {
       case KeyPress: redraw = key_press(m, ev.xkey); break;
-      case ButtonPress: redraw = button_press(m, ev.xbutton); break;
-      case ButtonRelease: redraw = button_release(m, ev.xbutton); break;
-      case MotionNotify: redraw = pv_entry_drag_motion(m.top_entry, ev.xmotion.x); break;
+      case ButtonPress:
+      case ButtonRelease: redraw = button_event(m, ev.xbutton); break;
+      case MotionNotify:
+        redraw = offer(m, &PvWidgetRow::motion, &PvWidgetRow::motion_order, ev.xmotion.x,
+                       ev.xmotion.y);
+        break;
       case Expose: {
         const XExposeEvent& e = ev.xexpose;
         redraw = !xf::retained_present(display, window, e.x, e.y, e.width, e.height);

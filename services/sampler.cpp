@@ -52,22 +52,13 @@ static void wait_for_wake(int ms) {
   sleep_watching_stop(ms);
 }
 
-std::vector<std::string> pv_allocated_file_handles() {
-  long allocated = 0;
-  if (std::FILE* f = std::fopen("/proc/sys/fs/file-nr", "r")) {
-    if (std::fscanf(f, "%ld", &allocated) != 1) allocated = 0;
-    std::fclose(f);
-  }
-  return {std::to_string(allocated)};
-}
-
 void pv_close_logger() {
   std::lock_guard<std::mutex> lock(g_log_mu);
   g_logger.close();
 }
 
 // Read by the sampler's thread only, after pv_start_common set it.
-static std::vector<std::string> (*g_sample_values)() = nullptr;
+static std::function<std::vector<std::string>()> g_sample_values;
 
 static void take_sample() {
   std::vector<std::string> values = g_sample_values();
