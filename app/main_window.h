@@ -7,15 +7,20 @@
 #include "check_button.h"
 #include "entry.h"
 #include "label.h"
+#include "leak_history.h"
+#include "line_chart.h"
 #include "pv_x11.h"
 #include "styles.h"
 #include "text_view.h"
 
+#include <chrono>
+#include <functional>
 #include <vector>
 
-// The window and its ten widgets, in their creation order. The window's
-// event loop owns it; the widgets' actions refer to it, so it stays where
-// it was made.
+// The window and its widgets: the ten of the fixed layout, in their
+// creation order, then the leak panel's, which show where the window is
+// wider than that layout. The window's event loop owns it; the widgets'
+// actions refer to it, so it stays where it was made.
 struct MainWindow {
   Display* display;
   Window window;
@@ -31,7 +36,18 @@ struct MainWindow {
   GtkLabel status_label;
   GtkTextView view;
   GtkLabel summary_label;
+  GtkCheckButton watch_check;
+  PvLineChart chart;
+  GtkLabel kinds_label;
+
+  LeakHistory history;  // the panel's, of this window's scans
+  std::chrono::steady_clock::time_point started;  // the clock of the history
+  std::chrono::steady_clock::time_point next_watch;  // the next scan while watching
+  std::function<void()> rescan;  // the scan of the button, for F5 and the watch
 };
+
+// Every two seconds while the watch box is ticked.
+constexpr std::chrono::seconds kWatchInterval(2);
 
 // What a widget did with an event offered to it.
 enum class PvTaken {
@@ -85,6 +101,13 @@ void wire_main_actions(MainWindow& m, const char* proc_root);
 
 // Puts an action's texts into the view, the status and the summary label.
 void show(MainWindow& m, const Shown& shown);
+
+// The leak panel's widgets for a window of `width` by `height`: right of
+// the fixed layout, shown only where there is room for them.
+void place_panel(MainWindow& m, int width, int height);
+
+// Puts the history into the chart, its legend and the kinds label.
+void show_panel(MainWindow& m);
 
 // The whole window: into the saved frame and from there to the window, or
 // straight onto the window in the immediate render mode.

@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -29,16 +30,15 @@ int run_window(const PvApp& app, const char* proc_root) {
   pv_exit_on_lost_display(display);
   // The window logs the system's allocated file handles in the columns the
   // program names.
-  const int code =
-      gui_main(display,
-               {app.name, app.log_columns, [proc_root] { return allocated_file_handles(proc_root); }},
-               proc_root);
+  const auto handles = [proc_root] { return allocated_file_handles(proc_root); };
+  const int code = gui_main(display, {app.name, app.log_columns, handles}, proc_root);
   XCloseDisplay(display);
   return code;
 }
 
-static Window create_window(Display* display, int screen, unsigned long background) {
-  WindowPlace place{20, 20, g_opts.width ? g_opts.width : 760, g_opts.height ? g_opts.height : 560};
+static Window create_window(Display* display, int screen, unsigned long background,
+                            WindowPlace& place) {
+  place = {20, 20, g_opts.width ? g_opts.width : 760, g_opts.height ? g_opts.height : 560};
   if (g_opts.fullscreen)
     place = {0, 0, PVXDisplayWidth(display, screen) - 2, PVXDisplayHeight(display, screen) - 2};
   const Window window = XCreateSimpleWindow(
@@ -68,11 +68,16 @@ static bool offer(MainWindow& m, Handler PvWidgetRow::*handler, int PvWidgetRow:
   return false;
 }
 
+// F5 scans whichever widget has the keyboard.
 static bool key_press(MainWindow& m, XKeyEvent& ev) {
   char text[32];
   KeySym keysym = 0;
   int n = XLookupString(&ev, text, 31, &keysym, nullptr);
   text[n > 0 ? n : 0] = '\0';
+  if (keysym == XK_F5) {
+    m.rescan();
+    return true;
+  }
   return offer(m, &PvWidgetRow::key, &PvWidgetRow::key_order, keysym,
                static_cast<const char*>(text));
 }
@@ -89,7 +94,8 @@ static bool button_event(MainWindow& m, const XButtonEvent& ev) {
 static int gui_main(Display* display, const PvLogSetup& log, const char* proc_root) {
   const int screen = PVXDefaultScreen(display);
   const unsigned long background = main_background(display, screen);
-  const Window window = create_window(display, screen, background);
+  WindowPlace place{};
+  const Window window = create_window(display, screen, background, place);
   std::string err;
   if (!pv_start_common(display, window, log, err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
@@ -107,11 +113,28 @@ static int gui_main(Display* display, const PvLogSetup& log, const char* proc_ro
   SStyle_Manager styles(display, window, screen, gc);
   add_main_styles(styles);
   MainWindow m = make_main_window(display, window, gc, &styles, background);
+  place_panel(m, place.width, place.height);
   wire_main_actions(m, proc_root);
   show(m, show_mock("mock data (launch)"));
+  // The panel's history starts with the window, before any scan is shown.
+  record_scan(m.history, take_leak_sample(proc_root), 0);
+  show_panel(m);
   draw_all(m);
 
   for (;;) {
+    // While the watch box is ticked the window scans on its own between
+    // events.
+    if (m.watch_check.active && m.watch_check.visible) {
+      using std::chrono::milliseconds;
+      const auto left = std::chrono::duration_cast<milliseconds>(m.next_watch -
+                                                                 std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !pv_x11_wait_event(display, static_cast<int>(left.count()))) {
+        m.next_watch = std::chrono::steady_clock::now() + kWatchInterval;
+        m.rescan();
+        draw_all(m);
+        continue;
+      }
+    }
     XEvent ev;
     XNextEvent(display, &ev);
     bool redraw = false;
@@ -128,6 +151,8 @@ static int gui_main(Display* display, const PvLogSetup& log, const char* proc_ro
         redraw = !xf::retained_present(display, window, e.x, e.y, e.width, e.height);
         break;
       }
+      // The new size shows with the Expose that follows.
+      case ConfigureNotify: place_panel(m, ev.xconfigure.width, ev.xconfigure.height); break;
       case ClientMessage:
         if (static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete) {
           pv_stop_common();

@@ -804,3 +804,8 @@ inline void pv_x11_soft_read_errors() {}
 void pv_x11_soft_read_errors();
 #endif
 
+// Waits until an event is queued or `timeout_ms` milliseconds have passed:
+// whether one is. What XNextEvent waits for, with an end, for a window that
+// also acts on a clock.
+bool pv_x11_wait_event(Display* display, int timeout_ms);
+

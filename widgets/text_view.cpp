@@ -231,6 +231,15 @@ void GtkTextView::set_text(std::string content) {
 }
 
 bool GtkTextView::on_button_press(int px, int py, int button) {
+  // The wheel scrolls three lines a notch and leaves the caret and the focus.
+  if ((button == Button4 || button == Button5) && visible && enabled &&
+      pv_widget_contains(*this, px, py)) {
+    std::vector<PvTextLine> lines;
+    build_lines(lines);
+    const int last_top = std::max(0, static_cast<int>(lines.size()) - visible_rows());
+    top_line = std::clamp(top_line + (button == Button4 ? -3 : 3), 0, last_top);
+    return true;
+  }
   if (!pv_widget_take_press(*this, px, py, button)) return false;
   cursor_shown = true;
   const SStyle s = pv_widget_style(*this);

@@ -87,6 +87,7 @@ long subset_use(Display* display) {
   Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, w, &wm_delete, 1);
   XMapWindow(display, w);
+  used += pv_x11_wait_event(display, 0);
 
   XWindowAttributes attrs;
   if (XGetWindowAttributes(display, w, &attrs)) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -175,6 +176,10 @@ Text with_decoy_row(Text t, std::string trend) {
   t.decoy_trend = std::move(trend);
   return t;
 }
+Text times(int n, Text t) {
+  t.times = n;
+  return t;
+}
 
 namespace {
 
@@ -214,6 +219,12 @@ Step click(const char* what, Point p) {
   std::vector<std::string> args = move_to(p);
   args.insert(args.end(), {"click", "1"});
   return with_action({Action::Xdotool, std::string("click ") + what, {args}});
+}
+
+Step wheel(const char* what, Point p, bool down) {
+  std::vector<std::string> args = move_to(p);
+  args.insert(args.end(), {"click", down ? "5" : "4"});
+  return with_action({Action::Xdotool, std::string("turn the wheel over ") + what, {args}});
 }
 
 Step drag(const char* what, Point from, Point to) {
@@ -289,6 +300,17 @@ Step wait_for_log(LogCheck log) {
 
 Step wait_for_exit() { return with_action({Action::WaitForExit, "wait for the end"}); }
 
+Step wait_for(const char* what) {
+  return with_action({Action::Wait, std::string("wait for ") + what});
+}
+
+Step set_fds(int pid, int fds) {
+  Action a{Action::SetFds, std::to_string(pid) + " holds " + std::to_string(fds) + " descriptors"};
+  a.pid = pid;
+  a.fds = fds;
+  return with_action(a);
+}
+
 Step& Step::add(std::initializer_list<Area> list, bool changed, int against) {
   for (const Area& a : list) areas.push_back({a, changed, against});
   return *this;
@@ -303,6 +325,12 @@ Run::~Run() {
 }
 
 std::string Run::resolve(const Text& t) const {
+  std::string once = resolve_once(t), all;
+  for (int i = 0; i < t.times; ++i) all += once;
+  return all;
+}
+
+std::string Run::resolve_once(const Text& t) const {
   switch (t.kind) {
     case Text::Nothing: return "";
     case Text::Exact: return t.exact;
@@ -480,8 +508,10 @@ void Run::check_launch_frame() {
     const Rect common{0, 0, std::min(d.width, f.width), std::min(d.height, f.height)};
     EXPECT_EQ(differing_pixels(f, d, common), 0) << "the widgets differ from a default window's";
     long off = 0;
+    // The panel's columns are its own.
+    const int right = l.panel ? std::min(f.width, d.width) : f.width;
     for (int y = 0; y < f.height; ++y)
-      for (int x = 0; x < f.width; ++x)
+      for (int x = 0; x < right; ++x)
         off += (x >= d.width || y >= d.height) && f.at(x, y) != l.background;
     EXPECT_EQ(off, 0) << "pixels beyond the default window's size that are not background";
   }
@@ -521,7 +551,9 @@ void Run::perform(const Action& a) {
           << "fewer than " << a.log.min_samples << " samples in " << a.log.path;
       break;
     }
-    case Action::WaitForExit: break;
+    case Action::WaitForExit:
+    case Action::Wait: break;
+    case Action::SetFds: table_.set_fds(a.pid, a.fds); break;
   }
 }
 
@@ -569,6 +601,7 @@ void Run::step(size_t index) {
 
 void Run::check_after(const Step& s, const std::string& out) {
   if (s.alike_rows) check_alike_rows(s.alike_rows->first, s.alike_rows->second, out);
+  if (s.frame_check) s.frame_check(last_frame_);
   if (s.log) {
     SCOPED_TRACE("log " + s.log->path);
     LogRows r = read_log(sandbox_.cwd() + "/" + s.log->path);
@@ -642,6 +675,42 @@ std::string test_name(std::string name) {
   for (char& ch : name)
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return name;
+}
+
+namespace {
+
+void save_env(const char* name, std::optional<std::string>& to) {
+  if (const char* v = std::getenv(name)) to = v;
+}
+
+void restore_env(const char* name, const std::optional<std::string>& from) {
+  if (from)
+    setenv(name, from->c_str(), 1);
+  else
+    unsetenv(name);
+}
+
+}  // namespace
+
+NativeProgram::NativeProgram(const char* native) {
+  save_env("QUORVEL_BIN", bin_);
+  save_env("QUORVEL_RUNNER", runner_);
+  setenv("QUORVEL_BIN", native, 1);
+  unsetenv("QUORVEL_RUNNER");
+}
+
+NativeProgram::~NativeProgram() {
+  restore_env("QUORVEL_BIN", bin_);
+  restore_env("QUORVEL_RUNNER", runner_);
+}
+
+std::vector<Frame> frames_of(const Case& c) {
+  Run run(c);
+  run.run_all();
+  std::vector<Frame> frames{run.launch_frame()};
+  const std::vector<Frame>& after = run.step_frames();
+  frames.insert(frames.end(), after.begin(), after.end());
+  return frames;
 }
 
 const Frame& default_launch_frame() {

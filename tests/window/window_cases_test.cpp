@@ -27,6 +27,11 @@ Launch sized(Geometry g) {
   return l;
 }
 
+Launch with_panel(Launch l) {
+  l.panel = true;
+  return l;
+}
+
 Launch refused(int code, std::string err) {
   Launch l;
   l.window = false;
@@ -54,7 +59,7 @@ std::vector<Case> cases() {
 
       // The test's screen is 1024 x 768.
       Case("fullscreen_ignores_geometry", {"--geometry", "400x300", "--fullscreen"}, {},
-           sized({0, 0, 1022, 766, 1}), {close_window().exits(0)})
+           with_panel(sized({0, 0, 1022, 766, 1})), {close_window().exits(0)})
           .not_through_wine(
               "under Wine the client area and frame of a fullscreen window overflow the screen, so "
               "the X server cannot read the window back"),
