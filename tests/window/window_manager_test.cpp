@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,18 @@ TEST_P(WindowManager, TakesTheWindowWhereItAsks) {
   EXPECT_EQ(proc->outcome().code, 0);
 }
 
+// The arguments after the program in the Exec line of the desktop entry the
+// package installs.
+std::vector<std::string> desktop_entry_args() {
+  const std::string text = read_file(QUORVEL_DESKTOP_ENTRY).value_or("");
+  const size_t exec = text.find("\nExec=quorvel");
+  if (exec == std::string::npos) return {"(no Exec line in " QUORVEL_DESKTOP_ENTRY ")"};
+  std::istringstream line(text.substr(exec + 14, text.find('\n', exec + 1) - exec - 14));
+  std::vector<std::string> args;
+  for (std::string word; line >> word;) args.push_back(word);
+  return args;
+}
+
 // Natively the frame goes where the program asked (the hints' gravity is
 // the corner's); Wine asks for its window's inside to stay where Windows
 // put it, and sets the class from the program's file name itself.
@@ -215,8 +228,8 @@ std::vector<Hinted> cases() {
        {"program specified location: 20, 20", "program specified size: 760 by 560",
         "WM_CLASS(STRING) = \"quorvel\", \"Quorvel\""},
        {-1, -1, 20, 20, 760, 560}},
-      {"geometry",
-       {"--geometry", "1280x720"},
+      {"desktop_entry",
+       desktop_entry_args(),
        {"program specified location: 20, 20", "program specified size: 1280 by 720"},
        {-1, -1, 20, 20, 1280, 720}},
       {"fullscreen",
