@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "session.h"
+#include "themes.h"
 
 namespace window {
 namespace {
@@ -70,9 +71,31 @@ Case growing_case(Launch launch) {
       .with_decoy(kSteady);
 }
 
+// A themed chart draws its first line in the theme's accent.
+Case themed_chart(const char* id) {
+  Launch l = themed(id);
+  l.geometry = wide().geometry;
+  const PvRgb a = pv_find_theme(id)->accent;
+  const uint32_t accent = static_cast<uint32_t>(a.r << 16 | a.g << 8 | a.b);
+  auto has_accent = [accent](const Frame& f) {
+    long n = 0;
+    for (int y = kPlot.y; y < kPlot.y + kPlot.height; ++y)
+      for (int x = kPlot.x; x < kPlot.x + kPlot.width; ++x) n += f.at(x, y) == accent;
+    EXPECT_GT(n, 0) << "no pixel of the theme's accent in the plot";
+  };
+  return Case(std::string("themed_chart_") + id, {"--theme", id, "--geometry", "1000x700"}, {}, l,
+              {
+                  key({"F5"}).prints(like_console({"--logic", "run"})).shows(has_accent),
+                  close_window().exits(0),
+              })
+      .with_decoy(kGrower);
+}
+
 std::vector<Case> cases() {
   return {
       growing_case(wide()),
+      themed_chart("nord"),
+      themed_chart("github-light"),
       Case("watch_box_scans_by_itself", kWide, {}, wide(),
            {
                click("Watch every 2 s", kWatchBox).changes({kWatchArea}).keeps({kViewArea}),
