@@ -94,6 +94,18 @@ Case themed_chart(const char* id) {
 std::vector<Case> cases() {
   return {
       growing_case(wide()),
+      // The panel follows the window's size: it shows once there is room and
+      // goes again with it.
+      Case("resizing_shows_and_hides_the_panel", {}, {}, {},
+           {
+               key({"F5"}).prints(like_console({"--logic", "run"})),
+               set_fds(kGrower.pid, 300),
+               key({"F5"}).prints(like_console({"--logic", "run"})),
+               resize(1000, 700).shows(expect_first_line_rises),
+               resize(760, 560).shows_step(2, {kWholeArea}),
+               close_window().exits(0),
+           })
+          .with_decoy(kGrower),
       themed_chart("nord"),
       themed_chart("github-light"),
       Case("watch_box_scans_by_itself", kWide, {}, wide(),
