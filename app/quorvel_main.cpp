@@ -9,12 +9,13 @@
 #include "scan_options.h"
 #include "std_output.h"
 #include "themes.h"
+#include "trace.h"
 #include "window.h"
 
 namespace {
 
 // The lines after the common options', in the order the scanner's help has them.
-const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp;
+const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp + kTraceHelp;
 
 const PvApp kQuorvel = {
     "quorvel",
@@ -24,7 +25,8 @@ const PvApp kQuorvel = {
     {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend=",
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
-     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit="},
+     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--handles", "--handles=",
+     "--trace", "--trace=", "--for", "--for="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };

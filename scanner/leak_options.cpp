@@ -19,7 +19,8 @@ bool fail(Result& r, const std::string& line) {
 
 // The long options with a value, which take it as "--x=V" or "--x V"; the
 // short ones take only the next argument.
-const char* const kValued[] = {"--sort", "--fds", "--watch", "--count", "--group-by", "--warn", "--crit"};
+const char* const kValued[] = {"--sort", "--fds", "--watch", "--count", "--group-by", "--warn", "--crit",
+                               "--trace", "--for"};
 const char* const kShort[] = {"-p", "-u", "-c"};
 
 // The option's name as written before any "=".
@@ -107,6 +108,11 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
   } else if (name == "--count") {
     if (!whole_number(value, 1000000000L, o.reports))
       return fail(r, fmt("invalid --count '%s' (want a whole number > 0)", v));
+  } else if (name == "--trace") {
+    if (!parse_pid(v, o.trace_pid)) return fail(r, fmt("invalid --trace '%s' (want a process id)", v));
+  } else if (name == "--for") {
+    if (!decimal(value, o.trace_for) || !(o.trace_for > 0) || o.trace_for > 1e9)
+      return fail(r, fmt("invalid --for '%s' (want seconds > 0)", v));
   } else if (name == "--group-by") {
     if (!named(value, kGroupKeys, o.group_by)) return fail(r, fmt("unknown group key '%s' (want user, comm or cgroup)", v));
   } else {
@@ -126,15 +132,18 @@ const char* refused_part(const LeakOptions& o) {
   if (!o.users.empty() && !platform_shows(PlatformPart::kOwners)) return "-u";
   if (o.group_by == GroupKey::kUser && !platform_shows(PlatformPart::kOwners)) return "--group-by user";
   if (o.group_by == GroupKey::kCgroup && !platform_shows(PlatformPart::kCgroups)) return "--group-by cgroup";
-  if (o.types && !platform_shows(PlatformPart::kDescriptorTargets)) return "--types";
-  if (o.fds_pid && !platform_shows(PlatformPart::kDescriptorTargets)) return "--fds";
+  if (o.handles && !platform_shows(PlatformPart::kHandleTable)) return "--handles";
+  // Handles always have kinds: their object types.
+  const bool targets = o.handles || platform_shows(PlatformPart::kDescriptorTargets);
+  if (o.types && !targets) return "--types";
+  if (o.fds_pid && !targets) return "--fds";
   return nullptr;
 }
 
 }  // namespace
 
 bool is_leak_option(const std::string& arg) {
-  if (arg == "--types" || arg == "--check") return true;
+  if (arg == "--types" || arg == "--check" || arg == "--handles") return true;
   for (const char* s : kShort)
     if (arg == s) return true;
   for (const char* name : kValued)
@@ -152,6 +161,10 @@ bool parse_leak_option(const std::vector<std::string>& args, size_t& i, LeakOpti
     o.check = true;
     return true;
   }
+  if (a == "--handles") {
+    o.handles = true;
+    return true;
+  }
   // A short option is recognised only alone, so its value is the next word.
   const std::string name = name_of(a);
   std::string value;
@@ -166,6 +179,11 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
       conflict(r, o.check, "--check", o.watch > 0 || grouped || o.types, "--watch, --group-by or --types") ||
       conflict(r, grouped, "--group-by", o.types, "--types"))
     return false;
+  if (conflict(r, o.trace_pid != 0, "--trace",
+               o.check || o.fds_pid || grouped || o.types || !o.pids.empty() || !o.users.empty() || o.comm_given,
+               "--check, --fds, --group-by, --types, -p, -u or -c"))
+    return false;
+  if (o.trace_for > 0 && !o.trace_pid) return fail(r, "--for needs --trace");
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
   if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
   if (o.check && o.threshold_error.empty() && o.warn > o.crit)
@@ -192,4 +210,6 @@ const char kLeakHelp[] =
     "  --watch SECONDS        repeat the report every SECONDS; --count K stops after K\n"
     "  --group-by KEY         one line per user, comm or cgroup\n"
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
-    "                         --warn P and --crit P per cent (default 80, 95)\n";
+    "                         --warn P and --crit P per cent (default 80, 95)\n"
+    "  --handles              rank by open handles from the system's handle table\n"
+    "                         (the Windows build; without a /proc there, the default)\n";

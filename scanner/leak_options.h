@@ -19,6 +19,7 @@ struct LeakOptions {
   bool comm_given = false;  // an empty pattern matches every name
   SortKey sort = SortKey::kFds;
   bool types = false;  // a kinds line under each shown row
+  bool handles = false;  // "--handles": the system's handle table instead of /proc (Windows)
   int fds_pid = 0;  // "--fds PID": list that process's descriptors instead; 0: no
   double watch = 0;  // seconds between reports; 0: one report
   long reports = 0;  // "--count": stop after this many reports; 0: until interrupted
@@ -27,6 +28,8 @@ struct LeakOptions {
   double warn = 80, crit = 95;  // per cent of a soft limit
   bool thresholds_given = false;  // "--warn" or "--crit" was on the command line
   std::string threshold_error;  // why "--warn"/"--crit" cannot be used; empty: fine
+  int trace_pid = 0;  // "--trace PID": follow that process's calls instead; 0: no
+  double trace_for = 0;  // "--for": seconds to trace; 0: until a signal
 };
 
 // True when `arg` names one of the options above.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "option_words.h"
+#include "trace.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ bool help_or_version(const std::vector<std::string>& args, Result& r) {
       return true;
     }
     if (a == "--help" || a == "-h") {
-      r.out = std::string(kHelpLines) + kCommonHelpLines + kScanOutputHelp + kLeakHelp;
+      r.out = std::string(kHelpLines) + kCommonHelpLines + kScanOutputHelp + kLeakHelp + kTraceHelp;
       return true;
     }
   }
@@ -143,6 +144,8 @@ bool reports_fit(const ScanOptions& o, Result& r) {
                        o.leak.check ? "--check" : "--fds"));
   if (o.leak.group_by != GroupKey::kNone && (o.format == OutputFormat::kProm || !o.textfile.empty()))
     return fail(r, "quorvel: error: --group-by has no prom form");
+  if (o.leak.trace_pid && (o.format == OutputFormat::kProm || !o.textfile.empty()))
+    return fail(r, "quorvel: error: --trace has no prom form");
   return true;
 }
 

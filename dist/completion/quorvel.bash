@@ -58,7 +58,7 @@ _quorvel()
             local IFS=$'\n'
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        --fds)
+        --fds | --trace)
             COMPREPLY=($(compgen -W "$(_quorvel_pids)" -- "$cur"))
             return ;;
         -p)
@@ -67,14 +67,15 @@ _quorvel()
         -u)
             _quorvel_list "$cur" "$(compgen -u)"
             return ;;
-        -n | --top | -c | --watch | --count | --warn | --crit | --geometry | --interval)
+        -n | --top | -c | --watch | --count | --warn | --crit | --geometry | --interval | --for)
             return ;;
     esac
 
     # Everything after "--logic run" goes to the scanner, which has no
     # window; "mock" and "selftest" take nothing.
     local i scan="-n --top --trend --selftest -p -u -c --sort --types --fds
-        --watch --count --group-by --format --textfile --check --warn --crit
+        --watch --count --group-by --format --textfile --check --warn --crit --handles
+        --trace --for
         -h --help --version --verbose --quiet --logging --interval"
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == --logic ]] || continue
