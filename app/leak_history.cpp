@@ -12,6 +12,9 @@ LeakSample take_leak_sample(const char* proc_root) {
   LeakSample sample;
   Scan scan;
   std::string error;
+  // The table the scan action reads: on Windows without one below the
+  // root, the system's handle table.
+  proc_root = table_root(proc_root, false);
   if (!scan_proc_table(proc_root, scan, error)) return sample;
   rank_rows(scan.rows);
   if (scan.rows.size() > kChartProcesses) scan.rows.resize(kChartProcesses);
