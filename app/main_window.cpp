@@ -113,13 +113,13 @@ void show_panel(MainWindow& m) {
       s.points.push_back({h.scans - 1 - t.scans[i], t.counts[i]});
     s.legend = legend_line(p.pid, t);
     m.chart.series.push_back(std::move(s));
-    if (m.chart.limit == 0) m.chart.limit = p.limit;  // the top process's
   }
   if (h.last.top.empty()) {
     m.kinds_label.text.clear();
     return;
   }
   const Proc& top = h.last.top[0];
+  m.chart.limit = top.limit;  // 0 when it has none
   m.kinds_label.text = sanitize_display(fmt("%d %s: ", top.pid, top.comm) + h.last.top_kinds);
 }
 

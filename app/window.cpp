@@ -12,8 +12,8 @@
 #include "render_mode.h"
 #include "retained.h"
 #include "sampler.h"
-#include "window_hints.h"
 #include "themes.h"
+#include "window_hints.h"
 
 static int gui_main(Display* display, const PvLogSetup& log, const char* proc_root);
 
@@ -84,7 +84,8 @@ static bool key_press(MainWindow& m, XKeyEvent& ev) {
 
 static bool button_event(MainWindow& m, const XButtonEvent& ev) {
   const int x = ev.x, y = ev.y, b = static_cast<int>(ev.button);
-  if (ev.type == ButtonPress) return offer(m, &PvWidgetRow::press, &PvWidgetRow::press_order, x, y, b);
+  if (ev.type == ButtonPress)
+    return offer(m, &PvWidgetRow::press, &PvWidgetRow::press_order, x, y, b);
   return offer(m, &PvWidgetRow::release, &PvWidgetRow::release_order, x, y, b);
 }
 
