@@ -13,6 +13,7 @@
 #include <regex>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "png_decode.h"
 #include "report_text.h"
@@ -452,6 +453,8 @@ void Run::launch() {
   // A window manager gives a new window the keyboard focus.
   session().focus(window_);
   geometry_ = l.geometry;
+  if (under_runner() && case_.wine_size)
+    std::tie(geometry_.width, geometry_.height) = *case_.wine_size;
   launch_frame_ = settle([&](const Frame& f) {
     return f.width == geometry_.width && f.height == geometry_.height &&
            complete(l.out, want_out, proc_->outcome().out) &&

@@ -229,6 +229,10 @@ struct Case {
     return files.emplace_back(std::move(path), std::move(content)), *this;
   }
   Case& not_through_wine(const char* reason) { return not_under_wine = reason, *this; }
+  // Through Wine the window has this size instead.
+  Case& through_wine_sized(int width, int height) {
+    return wine_size = std::make_pair(width, height), *this;
+  }
 
   std::string name;
   std::vector<std::string> args;
@@ -238,6 +242,7 @@ struct Case {
   std::vector<FixtureProc> decoys;  // in the case's process table beside the idle processes
   std::vector<std::pair<std::string, std::string>> files;  // made in the working directory first
   const char* not_under_wine = nullptr;  // set: why the case cannot run through Wine
+  std::optional<std::pair<int, int>> wine_size;
 };
 
 // The rows of the window's CSV log after its header.

@@ -58,11 +58,10 @@ std::vector<Case> cases() {
            sized({20, 20, 400, 300, 1}), {close_window().exits(0)}),
 
       // The test's screen is 1024 x 768.
+      // Windows gives a full-screen window the whole monitor, without a frame.
       Case("fullscreen_ignores_geometry", {"--geometry", "400x300", "--fullscreen"}, {},
            with_panel(sized({0, 0, 1022, 766, 1})), {close_window().exits(0)})
-          .not_through_wine(
-              "under Wine the client area and frame of a fullscreen window overflow the screen, so "
-              "the X server cannot read the window back"),
+          .through_wine_sized(1024, 768),
 
       Case("theme_from_environment", {}, {{"PEVRA_THEME", "nord"}}, themed("nord"),
            {close_window().exits(0)}),
