@@ -85,9 +85,11 @@ void PvLineChart::draw(Drawable target) {
     XSetForeground(display, gc, pv_widget_pixel(*this, series[i].color));
     XFillRectangle(display, target, gc, x + 2, row + 3, 10, 10);
     if (!s.font) continue;
+    // A narrow panel cuts the rate off first.
+    const std::string legend = xf::fit_text(s, series[i].legend, x2 - x - 18);
     XSetForeground(display, gc, s.fg_pixel);
-    XDrawString(display, target, gc, x + 18, row + 3 + s.font->ascent, series[i].legend.data(),
-                static_cast<int>(series[i].legend.size()));
+    XDrawString(display, target, gc, x + 18, row + 3 + s.font->ascent, legend.data(),
+                static_cast<int>(legend.size()));
   }
   XFlush(display);
 }
