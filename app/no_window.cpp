@@ -12,5 +12,5 @@ int run_window(const PvApp&, const char* proc_root) {
     std::fputs("quorvel: error: --screenshot needs the window, and this build has none\n", stderr);
     return 2;
   }
-  return print_result(logic_run_at({}, proc_root));
+  return print_result(logic_run_at({}, proc_root, g_opts.verbosity));
 }
