@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "options.h"
 #include "quorvel_main.h"
 #include "process_setup.h"
@@ -9,12 +10,13 @@
 #include "scan_options.h"
 #include "std_output.h"
 #include "themes.h"
+#include "trace.h"
 #include "window.h"
 
 namespace {
 
 // The lines after the common options', in the order the scanner's help has them.
-const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp;
+const std::string kScanMoreHelp = scan_output_help() + kLeakHelp + kTraceHelp;
 
 const PvApp kQuorvel = {
     "quorvel",
@@ -24,8 +26,9 @@ const PvApp kQuorvel = {
     {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend=",
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
-     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--handles", "--handles=", "--output",
-     "--output=", "--cmdline", "--cmdline=", "--summary", "--summary=", "--deleted", "--deleted="},
+     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--handles", "--handles=",
+     "--trace", "--trace=", "--for", "--for=", "--output", "--output=", "--cmdline", "--cmdline=", "--summary",
+     "--summary=", "--deleted", "--deleted="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };
@@ -50,6 +53,14 @@ int quorvel_main(int argc, char** argv, const char* proc_root) {
   prepare_process(argc, argv);
   g_opts = PvOptions{};
   const PvParseResult parsed = pv_options_parse(argc, argv, kQuorvel, g_opts);
+  if (parsed.outcome == PvParseResult::kFailed && check_asked(std::vector<std::string>(argv + 1, argv + argc))) {
+    // The first line of the complaint is the reason; the usage after it
+    // stays on standard error.
+    Result failed;
+    failed.err.push_back(parsed.err.substr(0, parsed.err.find('\n')));
+    const Result unknown = check_unknown_after(failed);
+    return pv_print("quorvel", unknown.out, parsed.err, unknown.code);
+  }
   if (parsed.outcome != PvParseResult::kGoOn)
     return pv_print("quorvel", parsed.out, parsed.err,
                     parsed.outcome == PvParseResult::kDone ? 0 : 2);
@@ -58,5 +69,5 @@ int quorvel_main(int argc, char** argv, const char* proc_root) {
   const std::vector<std::string>& rest = g_opts.rest;
   if (!rest.empty() && rest[0] == "--logic") return logic_command(rest, proc_root);
   if (rest.empty() && std::getenv("DISPLAY")) return run_window(kQuorvel);
-  return print_result(logic_run_at(rest, proc_root));
+  return print_result(logic_run_at(rest, proc_root, g_opts.verbosity));
 }

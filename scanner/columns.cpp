@@ -86,8 +86,10 @@ std::string cut_to(const std::string& text, size_t bytes) {
 }
 
 std::string cell(const Column& c, int width, bool last, const std::string& text) {
-  // The name is cut at its 20th byte, as the table always cut it.
-  const std::string t = c.cut ? text.substr(0, static_cast<size_t>(width))
+  // The name is cut at its 20th byte, as the table always cut it; a
+  // character cut there leaves its first bytes without the rest, so they
+  // print as "?" too.
+  const std::string t = c.cut ? printable(text.substr(0, static_cast<size_t>(width)))
                         : is_cmdline(&c) ? cut_to(text, static_cast<size_t>(width))
                                          : text;
   if (last && !c.right) return t;
@@ -130,6 +132,10 @@ bool parse_columns(const std::string& list, std::vector<const Column*>& columns,
     if (comma == std::string::npos) return true;
     start = comma + 1;
   }
+}
+
+bool shows_column(const std::vector<const Column*>& columns, const std::string& name) {
+  return std::find(columns.begin(), columns.end(), named_column(name)) != columns.end();
 }
 
 const Column* refused_column(const std::vector<const Column*>& columns) {

@@ -59,6 +59,9 @@ const std::vector<const Column*>& default_columns();
 // with the error text (the unknown name and the valid ones).
 bool parse_columns(const std::string& list, std::vector<const Column*>& columns, std::string& error);
 
+// True when `columns` hold the column called `name`.
+bool shows_column(const std::vector<const Column*>& columns, const std::string& name);
+
 // The first chosen column the platform cannot show; null when none.
 const Column* refused_column(const std::vector<const Column*>& columns);
 

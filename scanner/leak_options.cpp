@@ -19,29 +19,12 @@ bool fail(Result& r, const std::string& line) {
 
 // The long options with a value, which take it as "--x=V" or "--x V"; the
 // short ones take only the next argument.
-const char* const kValued[] = {"--sort", "--fds",  "--watch",  "--count",  "--group-by",
-                               "--warn", "--crit", "--output", "--cmdline"};
+const char* const kValued[] = {"--sort", "--fds",  "--watch",  "--count",  "--group-by", "--warn",
+                               "--crit", "--output", "--cmdline", "--trace", "--for"};
 const char* const kShort[] = {"-p", "-u", "-c", "-o"};
 
 // The option's name as written before any "=".
 std::string name_of(const std::string& arg) { return arg.substr(0, arg.find('=')); }
-
-// Digits with at most one decimal point among them, as a person writes a
-// number of seconds or a per cent: no signs, exponents or hexadecimal.
-bool decimal(const std::string& text, double& value) {
-  size_t digits = 0, points = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9')
-      ++digits;
-    else if (c == '.')
-      ++points;
-    else
-      return false;
-  }
-  if (digits == 0 || points > 1) return false;
-  value = std::strtod(text.c_str(), nullptr);
-  return true;
-}
 
 bool whole_number(const std::string& text, long max, long& value) {
   double v;
@@ -60,8 +43,8 @@ std::vector<std::string> split_commas(const std::string& text) {
   }
 }
 
+// Appends the ids of `text` to `pids`: a repeated "-p" adds to the list.
 bool pid_list(const std::string& text, std::vector<int>& pids) {
-  pids.clear();
   for (const std::string& item : split_commas(text)) {
     int pid;
     if (!parse_pid(item.c_str(), pid)) return false;
@@ -70,16 +53,13 @@ bool pid_list(const std::string& text, std::vector<int>& pids) {
   return true;
 }
 
-// A per cent for "--warn" or "--crit". A bad one is no usage error: the
+// A threshold for "--warn" or "--crit". A bad one is no usage error: the
 // check reports it as its own verdict, so a monitor sees why it cannot judge.
-void threshold(const std::string& name, const std::string& value, double& field, LeakOptions& o) {
-  double v;
-  if (decimal(value, v) && v <= 100) {
-    field = v;
-    return;
-  }
+void threshold(const std::string& name, const std::string& value, Threshold& field, LeakOptions& o) {
+  if (parse_threshold(value, field)) return;
   if (o.threshold_error.empty())
-    o.threshold_error = fmt("invalid %s '%s' (want a per cent from 0 to 100)", name.c_str(), value.c_str());
+    o.threshold_error =
+        fmt("invalid %s '%s' (want a per cent from 0 to 100, or a range of them)", name.c_str(), value.c_str());
 }
 
 const std::pair<const char*, SortKey> kSortKeys[] = {
@@ -92,10 +72,13 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
   if (name == "-p") {
     if (!pid_list(value, o.pids)) return fail(r, fmt("invalid PID list '%s' (want PID[,PID...])", v));
   } else if (name == "-u") {
-    o.users = split_commas(value);
+    for (const std::string& user : split_commas(value)) o.users.push_back(user);
   } else if (name == "-c") {
+    // Two expressions would have to be joined one way or the other; "|"
+    // inside one says which.
+    if (o.comm_given) return fail(r, "-c can be given only once (join the expressions with |)");
     CommPattern pattern;
-    if (!pattern.compile(value)) return fail(r, fmt("invalid expression '%s' for -c", v));
+    if (!pattern.compile(value)) return fail(r, pattern_error_text(pattern.error, value));
     o.comm_pattern = value;
     o.comm_given = true;
   } else if (name == "--cmdline") {
@@ -116,6 +99,11 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
   } else if (name == "--count") {
     if (!whole_number(value, 1000000000L, o.reports))
       return fail(r, fmt("invalid --count '%s' (want a whole number > 0)", v));
+  } else if (name == "--trace") {
+    if (!parse_pid(v, o.trace_pid)) return fail(r, fmt("invalid --trace '%s' (want a process id)", v));
+  } else if (name == "--for") {
+    if (!decimal(value, o.trace_for) || !(o.trace_for > 0) || o.trace_for > 1e9)
+      return fail(r, fmt("invalid --for '%s' (want seconds > 0)", v));
   } else if (name == "--group-by") {
     if (!named(value, kGroupKeys, o.group_by)) return fail(r, fmt("unknown group key '%s' (want user, comm or cgroup)", v));
   } else {
@@ -192,11 +180,18 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
       conflict(r, o.deleted, "--deleted", o.fds_pid != 0 || o.check || o.watch > 0 || grouped || o.types || !o.columns.empty(),
                "--fds, --check, --watch, --group-by, --types or -o"))
     return false;
+  if (conflict(r, o.trace_pid != 0, "--trace",
+               o.check || o.fds_pid || o.deleted || grouped || o.types || !o.columns.empty() || !o.pids.empty() ||
+                   !o.users.empty() || o.comm_given || o.cmdline_given,
+               "--check, --fds, --deleted, --group-by, --types, -o, -p, -u, -c or --cmdline"))
+    return false;
+  if (o.trace_for > 0 && !o.trace_pid) return fail(r, "--for needs --trace");
   if (o.summary && !o.fds_pid) return fail(r, "--summary needs --fds");
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
   if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
-  if (o.check && o.threshold_error.empty() && o.warn > o.crit)
-    o.threshold_error = fmt("--warn %g is above --crit %g", o.warn, o.crit);
+  if (o.check && o.threshold_error.empty() && threshold_is_plain(o.warn) && threshold_is_plain(o.crit) &&
+      o.warn.high > o.crit.high)
+    o.threshold_error = fmt("--warn %g is above --crit %g", o.warn.high, o.crit.high);
   if (const char* part = refused_part(o))
     return fail(r, fmt("%s is not available in this build: the platform does not show it", part));
   if (const Column* c = refused_column(o.columns))

@@ -8,13 +8,14 @@
 
 #include "columns.h"
 #include "quorvel.h"
+#include "threshold.h"
 
 enum class SortKey { kFds, kPercent, kPid, kName };
 enum class GroupKey { kNone, kUser, kComm, kCgroup };
 
 struct LeakOptions {
-  std::vector<int> pids;  // "-p": only these; empty: every process
-  std::vector<std::string> users;  // "-u" as given, names or numbers
+  std::vector<int> pids;  // "-p", every one given: only these; empty: every process
+  std::vector<std::string> users;  // "-u" as given, every one, names or numbers
   std::vector<int> uids;  // the same resolved, once the platform allows owners
   std::string comm_pattern;  // "-c": extended regular expression
   bool comm_given = false;  // an empty pattern matches every name
@@ -31,9 +32,11 @@ struct LeakOptions {
   long reports = 0;  // "--count": stop after this many reports; 0: until interrupted
   GroupKey group_by = GroupKey::kNone;
   bool check = false;  // one monitoring-plugin line instead of a table
-  double warn = 80, crit = 95;  // per cent of a soft limit
+  Threshold warn{0, 80}, crit{0, 95};  // per cent of a soft limit
   bool thresholds_given = false;  // "--warn" or "--crit" was on the command line
   std::string threshold_error;  // why "--warn"/"--crit" cannot be used; empty: fine
+  int trace_pid = 0;  // "--trace PID": follow that process's calls instead; 0: no
+  double trace_for = 0;  // "--for": seconds to trace; 0: until a signal
 };
 
 // True when `arg` names one of the options above.

@@ -15,11 +15,15 @@ bool platform_shows(PlatformPart part);
 // such user exists.
 bool lookup_user(const std::string& name, int& uid);
 
+// Our own effective user id; -1 where the platform has no owners.
+int own_user();
+
 // The name of a user id, or the number itself when it has none.
 std::string user_name(int uid);
 
-// The unified-hierarchy ("0::") path of "PID/cgroup" below `root`; empty
-// when unreadable.
+// The group of "PID/cgroup" below `root`: the unified hierarchy's ("0::")
+// where it names one below "/", else the "name=systemd" hierarchy's, else
+// the first named controller's; empty when unreadable.
 std::string read_cgroup(const char* root, int pid);
 
 // What a descriptor's file is, from a stat through its link.
@@ -32,7 +36,7 @@ enum class FileType { kUnknown, kDirectory, kRegular, kDevice, kFifo, kSocket, k
 struct FdEntry {
   int fd = 0;
   std::string target;
-  std::string kind;
+  std::string kind{};  // given, so a brace list of fd and target alone leaves it empty
   FileType type = FileType::kUnknown;  // kUnknown: the stat was refused
   long long links = -1;
   long long size = -1;

@@ -21,6 +21,7 @@ bool platform_shows(PlatformPart part) {
 
 // The options that would call these are refused before any scan.
 bool lookup_user(const std::string&, int&) { return false; }
+int own_user() { return -1; }
 std::string user_name(int uid) { return std::to_string(uid); }
 std::string read_cgroup(const char*, int) { return ""; }
 bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::string& error,

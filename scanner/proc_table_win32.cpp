@@ -53,7 +53,11 @@ const char* table_root(const char* proc_root, bool handles) {
   return proc_root;
 }
 
-bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
+const char kSystemProcTable[] = "/proc";
+
+// Owners are refused in this build before any scan, and the table is read
+// as it stands (through Wine's drive, or the system's handle table).
+bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool) {
   if (is_handle_table(root)) return scan_handle_table(scan, error);
   DIR* dir = opendir(root);
   if (!dir) {
@@ -74,6 +78,12 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   if (read_file_prefix(path, 256, text)) parse_file_nr(text, scan.files_allocated, scan.files_max);
   return true;
 }
+
+// Neither Wine's runtime nor the handle table shows mount options.
+bool table_hides_processes(const char*) { return false; }
+
+// Wine's drive and the handle table count every process they list.
+bool is_kernel_thread(const char*, int) { return false; }
 
 void read_proc_comm(const char* root, Proc& row) {
   if (is_handle_table(root)) return read_handle_comm(row);

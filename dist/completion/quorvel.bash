@@ -58,7 +58,7 @@ _quorvel()
             local IFS=$'\n'
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        --fds)
+        --fds | --trace)
             COMPREPLY=($(compgen -W "$(_quorvel_pids)" -- "$cur"))
             return ;;
         -p)
@@ -70,7 +70,7 @@ _quorvel()
         -o | --output)
             _quorvel_list "$cur" "pid comm fds limit hard percent trend user cmdline exe unit"
             return ;;
-        -n | --top | -c | --cmdline | --watch | --count | --warn | --crit | --geometry | --interval)
+        -n | --top | -c | --cmdline | --watch | --count | --warn | --crit | --geometry | --interval | --for)
             return ;;
     esac
 
@@ -78,6 +78,7 @@ _quorvel()
     # window; "mock" and "selftest" take nothing.
     local i scan="-n --top --trend --selftest -p -u -c --sort --types --fds
         --watch --count --group-by --format --textfile --check --warn --crit --handles
+        --trace --for
         -o --output --cmdline --summary --deleted -h --help --version --verbose --quiet --logging --interval"
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == --logic ]] || continue

@@ -1,13 +1,22 @@
 // The program's fixed texts, written out line by line as the user sees them.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include "report_text.h"
 
 namespace cli {
 
-// The lines of the leak-hunting options, last in both help texts.
+// Whether the program under test was built with "--trace": the native
+// builds where the tree's build found what it needs, never the Windows one.
+inline bool build_can_trace() {
+  const char* runner = std::getenv("QUORVEL_RUNNER");
+  return QUORVEL_TRACE_BUILT && !(runner && *runner);
+}
+
+// The lines of the leak-hunting options and of tracing, last in both help
+// texts.
 inline const std::string kLeakHelp =
     "leak hunting:\n"
     "  --top N                same as -n N\n"
@@ -27,7 +36,10 @@ inline const std::string kLeakHelp =
     "                         fds, limit, hard, percent, trend, user, cmdline, exe, unit\n"
     "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n"
     "  --summary              with --fds: one line per distinct target, most first\n"
-    "  --deleted              the descriptors of deleted files, largest first, and their total\n";
+    "  --deleted              the descriptors of deleted files, largest first, and their total\n" +
+    std::string("  --trace PID            the code whose descriptors stay open; --for SECONDS\n") +
+    (build_can_trace() ? "                         (this build can trace, as root or with CAP_BPF and CAP_PERFMON)\n"
+                       : "                         (this build cannot trace)\n");
 
 // "--help" of the common option parser.
 inline const std::string kUsage =

@@ -494,7 +494,7 @@ TEST(WhatOptions, ErrorsAreOneLine) {
       {{"-o"}, "-o needs a value"},
       {{"--cmdline"}, "--cmdline needs a value"},
       {{"--cmdline", "("}, "invalid expression '(' for --cmdline"},
-      {{"-o", "pid", "--check"}, "-o cannot go with --fds, --check or --group-by"},
+      {{"-o", "pid", "--fds", "1"}, "-o cannot go with --fds, --check or --group-by"},
       {{"-o", "pid", "--group-by", "comm"}, "-o cannot go with --fds, --check or --group-by"},
       {{"-o", "pid", "--format", "prom"}, "-o has no prom form"},
       {{"--fds", "1", "--format", "prom"}, "--fds has no prom form", false},

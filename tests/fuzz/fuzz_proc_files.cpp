@@ -64,5 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int pid = 0;
   if (parse_pid(text.c_str(), pid) && (pid <= 0 || std::stoll(text.c_str()) != pid)) abort();
+  // As mount lines and status lines: the sanitizers judge these.
+  long gid = 0;
+  parse_hidepid(text, 0, 24, gid);
+  parse_capability(text, "CapEff:", 19);
+  parse_kernel_thread(text);
   return 0;
 }

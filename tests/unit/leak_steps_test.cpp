@@ -10,6 +10,7 @@
 #include "group.h"
 #include "rank.h"
 #include "render_json.h"
+#include "threshold.h"
 
 namespace {
 
@@ -283,40 +284,109 @@ TEST(Check, TheWorseOfProcessAndSystemDecides) {
   const struct {
     Proc worst;
     long long allocated, max;
+    Unseen unseen;
     std::string out;
     int code;
   } cases[] = {
-      {row(4, 10, 100, "app"), 10, 100,
+      {row(4, 10, 100, "app"), 10, 100, {},
        "QUORVEL OK - app (pid 4) at 10% of its descriptor limit (10 of 100); system at 10 of 100 file handles | "
-       "max_percent=10%;80;95;0;100 fds=10;;;0;100 files=10;;;0;100\n",
+       "max_percent=10.00%;80;95;0;100 fds=10;;;0;100 files=10;;;0;100\n",
        0},
       // The process is fine; the system is not.
-      {row(4, 10, 100, "app"), 90, 100,
+      {row(4, 10, 100, "app"), 90, 100, {},
        "QUORVEL WARNING - app (pid 4) at 10% of its descriptor limit (10 of 100); system at 90 of 100 file handles | "
-       "max_percent=10%;80;95;0;100 fds=10;;;0;100 files=90;;;0;100\n",
+       "max_percent=10.00%;80;95;0;100 fds=10;;;0;100 files=90;;;0;100\n",
        1},
-      {row(4, 10, 100, "app"), 95, 100,
-       "QUORVEL CRITICAL - app (pid 4) at 10% of its descriptor limit (10 of 100); system at 95 of 100 file handles | "
-       "max_percent=10%;80;95;0;100 fds=10;;;0;100 files=95;;;0;100\n",
+      {row(4, 10, 100, "app"), 96, 100, {},
+       "QUORVEL CRITICAL - app (pid 4) at 10% of its descriptor limit (10 of 100); system at 96 of 100 file handles | "
+       "max_percent=10.00%;80;95;0;100 fds=10;;;0;100 files=96;;;0;100\n",
        2},
-      // 79.9 % is below 80 though it prints as 79; the system unreadable.
-      {row(4, 799, 1000, "a\x01"), -1, -1,
+      // The text drops the fraction, the performance data keep two places;
+      // the system unreadable.
+      {row(4, 799, 1000, "a\x01"), -1, -1, {},
        "QUORVEL OK - a? (pid 4) at 79% of its descriptor limit (799 of 1000) | "
-       "max_percent=79%;80;95;0;100 fds=799;;;0;1000\n",
+       "max_percent=79.90%;80;95;0;100 fds=799;;;0;1000\n",
        0},
-      {row(4, 800, 1000, "b"), -1, -1,
-       "QUORVEL WARNING - b (pid 4) at 80% of its descriptor limit (800 of 1000) | "
-       "max_percent=80%;80;95;0;100 fds=800;;;0;1000\n",
+      // Only above the threshold is an alert: 80.00 % is not, 80.10 % is.
+      {row(4, 800, 1000, "b"), -1, -1, {},
+       "QUORVEL OK - b (pid 4) at 80% of its descriptor limit (800 of 1000) | "
+       "max_percent=80.00%;80;95;0;100 fds=800;;;0;1000\n",
+       0},
+      {row(4, 861, 1000, "b"), -1, -1, {},
+       "QUORVEL WARNING - b (pid 4) at 86% of its descriptor limit (861 of 1000) | "
+       "max_percent=86.10%;80;95;0;100 fds=861;;;0;1000\n",
        1},
+      // A system without a maximum of its own gives no maximum to graph.
+      {row(4, 10, 100, "app"), 3042, 9223372036854775807LL, {},
+       "QUORVEL OK - app (pid 4) at 10% of its descriptor limit (10 of 100); system at 3042 of "
+       "9223372036854775807 file handles | max_percent=10.00%;80;95;0;100 fds=10;;;0;100 files=3042;;;0\n",
+       0},
+      // What it could not read is said, the status is of what it saw.
+      {row(4, 90, 100, "app"), -1, -1, {3, false},
+       "QUORVEL WARNING - app (pid 4) at 90% of its descriptor limit (90 of 100), 3 processes not readable | "
+       "max_percent=90.00%;80;95;0;100 fds=90;;;0;100 unreadable=3\n",
+       1},
+      {row(4, 10, 100, "app"), -1, -1, {0, true},
+       "QUORVEL OK - app (pid 4) at 10% of its descriptor limit (10 of 100), the process table hides other users' "
+       "processes | max_percent=10.00%;80;95;0;100 fds=10;;;0;100\n",
+       0},
   };
   for (const auto& c : cases) {
     Scan scan;
     scan.rows = {c.worst};
     scan.files_allocated = c.allocated;
     scan.files_max = c.max;
-    const Result r = check_result(scan, o);
+    const Result r = check_result(scan, o, c.unseen);
     EXPECT_EQ(c.out, r.out);
     EXPECT_EQ(c.code, r.code) << c.out;
+  }
+}
+
+TEST(Check, NothingToJudgeIsUnknown) {
+  const LeakOptions o;
+  const Scan none;
+  const struct {
+    Unseen unseen;
+    const char* out;
+  } cases[] = {
+      {{}, "QUORVEL UNKNOWN - no process selected\n"},
+      {{2, false}, "QUORVEL UNKNOWN - no selected process is readable, 2 processes not readable\n"},
+      {{0, true}, "QUORVEL UNKNOWN - no selected process is readable, the process table hides other users' processes\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = check_result(none, o, c.unseen);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(3, r.code);
+  }
+}
+
+// The monitoring plugins' ranges: the value alerts outside the range, or
+// inside with "@"; the ends belong to the range.
+TEST(Threshold, RangesOfThePluginGuidelines) {
+  const struct {
+    const char* text;
+    const char* written;  // in the performance data
+    std::vector<double> alert, quiet;
+  } cases[] = {
+      {"80", "80", {80.01, 100}, {0, 79.99, 80}},
+      {"0", "0", {0.01}, {0}},
+      {"10:", "10:", {0, 9.99}, {10, 100}},
+      {"~:80", "~:80", {80.5}, {0, 80}},
+      {"10:20", "10:20", {9.9, 20.1}, {10, 15, 20}},
+      {"@10:20", "@10:20", {10, 15, 20}, {9.9, 20.1}},
+      {"@:20", "@20", {0, 20}, {20.1}},
+      {"0:90.5", "90.5", {90.6}, {90.5}},
+  };
+  for (const auto& c : cases) {
+    Threshold t;
+    ASSERT_TRUE(parse_threshold(c.text, t)) << c.text;
+    EXPECT_EQ(c.written, threshold_text(t)) << c.text;
+    for (double v : c.alert) EXPECT_TRUE(threshold_alerts(t, v)) << c.text << " at " << v;
+    for (double v : c.quiet) EXPECT_FALSE(threshold_alerts(t, v)) << c.text << " at " << v;
+  }
+  for (const char* bad : {"", "@", ":", "20:10", "101", "~", "-5", "1e2", "10:x", "~:", "5::6", "@@5"}) {
+    Threshold t;
+    EXPECT_FALSE(parse_threshold(bad, t)) << bad;
   }
 }
 
