@@ -494,6 +494,8 @@ TEST(WhatOptions, ErrorsAreOneLine) {
       {{"-o"}, "-o needs a value"},
       {{"--cmdline"}, "--cmdline needs a value"},
       {{"--cmdline", "("}, "invalid expression '(' for --cmdline"},
+      {{"--cmdline", "(a)\\1"}, "invalid expression '(a)\\1' for --cmdline: back-references are not supported"},
+      {{"--cmdline", "a", "--cmdline=b"}, "--cmdline can be given only once (join the expressions with |)"},
       {{"-o", "pid", "--fds", "1"}, "-o cannot go with --fds, --check or --group-by"},
       {{"-o", "pid", "--group-by", "comm"}, "-o cannot go with --fds, --check or --group-by"},
       {{"-o", "pid", "--format", "prom"}, "-o has no prom form"},
