@@ -45,15 +45,29 @@ ColumnValue cmdline_value(const ColumnRow& r) { return text_or_null(r.extras.cmd
 ColumnValue exe_value(const ColumnRow& r) { return text_or_null(r.extras.exe); }
 ColumnValue unit_value(const ColumnRow& r) { return text_or_null(r.extras.unit); }
 
+std::string count_or_dash(long long n) { return n < 0 ? "-" : std::to_string(n); }
+ColumnValue count_or_null(long long n) {
+  ColumnValue v;
+  if (n < 0) return v;
+  v.kind = ColumnValue::kInteger;
+  v.integer = n;
+  return v;
+}
+std::string gdi_text(const ColumnRow& r) { return count_or_dash(r.extras.gdi); }
+std::string user_objects_text(const ColumnRow& r) { return count_or_dash(r.extras.user_objects); }
+ColumnValue gdi_value(const ColumnRow& r) { return count_or_null(r.extras.gdi); }
+ColumnValue user_objects_value(const ColumnRow& r) { return count_or_null(r.extras.user_objects); }
+
 void read_user(const char*, const Proc& p, RowExtras& x) {
   if (p.uid >= 0) x.user = user_name(p.uid);
 }
 void read_cmdline(const char* root, const Proc& p, RowExtras& x) { x.cmdline = cmdline_text(read_proc_cmdline(root, p.pid)); }
 void read_exe(const char* root, const Proc& p, RowExtras& x) { x.exe = read_proc_exe(root, p.pid); }
 void read_unit(const char* root, const Proc& p, RowExtras& x) { x.unit = cgroup_unit(read_cgroup(root, p.pid)); }
+void read_gui(const char*, const Proc& p, RowExtras& x) { read_gui_objects(p.pid, x.gdi, x.user_objects); }
 
 constexpr PlatformPart kOwners = PlatformPart::kOwners, kCgroups = PlatformPart::kCgroups,
-                       kLinks = PlatformPart::kDescriptorTargets;
+                       kLinks = PlatformPart::kDescriptorTargets, kGui = PlatformPart::kGuiObjects;
 
 const Column kColumns[] = {
     {"pid", "PID", 6, false, 1, false, pid_text, nullptr, nullptr, nullptr, nullptr},
@@ -67,6 +81,9 @@ const Column kColumns[] = {
     {"cmdline", "CMDLINE", 0, false, 1, false, cmdline_column, "cmdline", cmdline_value, read_cmdline, nullptr},
     {"exe", "EXE", 0, false, 1, false, exe_text, "exe", exe_value, read_exe, &kLinks},
     {"unit", "UNIT", 0, false, 1, false, unit_text, "unit", unit_value, read_unit, &kCgroups},
+    // "user" names the owner already: Windows' USER objects are "userobj".
+    {"gdi", "GDI", 6, true, 1, false, gdi_text, "gdi_objects", gdi_value, read_gui, &kGui},
+    {"userobj", "USEROBJ", 7, true, 1, false, user_objects_text, "user_objects", user_objects_value, read_gui, &kGui},
 };
 
 const Column* named_column(const std::string& name) {

@@ -13,6 +13,7 @@
 // where it could not be read.
 struct RowExtras {
   std::string user, cmdline, exe, unit;
+  long long gdi = -1, user_objects = -1;  // -1: unknown
 };
 
 struct ColumnRow {

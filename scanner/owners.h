@@ -8,7 +8,7 @@
 
 // The parts a platform may lack; the options that need one are refused
 // where it is missing.
-enum class PlatformPart { kOwners, kCgroups, kDescriptorTargets, kHandleTable };
+enum class PlatformPart { kOwners, kCgroups, kDescriptorTargets, kHandleTable, kGuiObjects };
 bool platform_shows(PlatformPart part);
 
 // The user id of a name, or of a number written in decimal. False when no
@@ -17,6 +17,11 @@ bool lookup_user(const std::string& name, int& uid);
 
 // Our own effective user id; -1 where the platform has no owners.
 int own_user();
+
+// A Windows process's GDI and USER objects, each with a quota of its own
+// (10,000 by default) that leaking desktop programs run into. False where
+// the platform has none or the process cannot be asked.
+bool read_gui_objects(int pid, long long& gdi, long long& user);
 
 // The name of a user id, or the number itself when it has none.
 std::string user_name(int uid);

@@ -13,7 +13,11 @@
 #include "owners.h"
 #include "proc_files.h"
 
-bool platform_shows(PlatformPart part) { return part != PlatformPart::kHandleTable; }
+bool platform_shows(PlatformPart part) {
+  return part != PlatformPart::kHandleTable && part != PlatformPart::kGuiObjects;
+}
+
+bool read_gui_objects(int, long long&, long long&) { return false; }
 
 bool lookup_user(const std::string& name, int& uid) {
   // A number is an id even when no account carries it: processes of

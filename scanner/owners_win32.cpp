@@ -14,6 +14,7 @@ bool platform_shows(PlatformPart part) {
     case PlatformPart::kDescriptorTargets:
       return is_handle_table(table_root("/proc", false));
     case PlatformPart::kHandleTable:
+    case PlatformPart::kGuiObjects:
       return true;
   }
   return false;

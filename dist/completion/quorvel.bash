@@ -68,7 +68,7 @@ _quorvel()
             _quorvel_list "$cur" "$(compgen -u)"
             return ;;
         -o | --output)
-            _quorvel_list "$cur" "pid comm fds limit hard percent trend user cmdline exe unit"
+            _quorvel_list "$cur" "pid comm fds limit hard percent trend user cmdline exe unit gdi userobj"
             return ;;
         -n | --top | -c | --cmdline | --watch | --count | --warn | --crit | --geometry | --interval | --for)
             return ;;

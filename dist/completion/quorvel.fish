@@ -37,7 +37,7 @@ complete -c quorvel -n $scan -s p -x -a '(__fish_complete_list , __fish_complete
 complete -c quorvel -n $scan -s u -x -a '(__fish_complete_list , __fish_complete_users)' -d 'Only the processes of these users'
 complete -c quorvel -n $scan -s c -x -d 'Only command names matching an extended regular expression'
 complete -c quorvel -n $scan -l cmdline -x -d 'Only command lines matching an extended regular expression'
-complete -c quorvel -n $scan -s o -l output -x -a '(__fish_complete_list , "printf \'%s\\n\' pid comm fds limit hard percent trend user cmdline exe unit")' -d 'The columns of the table'
+complete -c quorvel -n $scan -s o -l output -x -a '(__fish_complete_list , "printf \'%s\\n\' pid comm fds limit hard percent trend user cmdline exe unit gdi userobj")' -d 'The columns of the table'
 complete -c quorvel -n $scan -l sort -x -a 'fds percent pid name' -d 'Rank by'
 complete -c quorvel -n $scan -l types -d 'Break every row down by kind of descriptor'
 complete -c quorvel -n $scan -l fds -x -a '(__fish_complete_pids)' -d 'List the descriptors of one process'

@@ -389,10 +389,15 @@ TEST(LeakPlatform, WhatWineCannotShowIsRefused) {
       EXPECT_NE("", o.out);
     }
   }
-  // And the other way round: the handle table is Windows' alone.
-  {
+  // And the other way round: the handle table and the GUI objects are
+  // Windows' alone.
+  const struct {
+    V args;
+    const char* refused;
+  } windows_only[] = {{{"--handles", "-n", "1"}, "--handles"}, {{"-o", "+gdi,userobj", "-n", "1"}, "-o gdi"}};
+  for (const auto& c : windows_only) {
     Sandbox sb;
-    const Outcome o = sb.run({"--handles", "-n", "1"});
+    const Outcome o = sb.run(c.args);
     if (under_runner()) {
       EXPECT_EQ(0, o.code) << o.err;
       EXPECT_EQ(0u, o.out.rfind("PID    COMMAND ", 0)) << o.out;
@@ -400,7 +405,8 @@ TEST(LeakPlatform, WhatWineCannotShowIsRefused) {
     } else {
       EXPECT_EQ(2, o.code);
       EXPECT_EQ("", o.out);
-      EXPECT_EQ("quorvel: error: --handles is not available in this build: the platform does not show it\n", o.err);
+      EXPECT_EQ(strf("quorvel: error: %s is not available in this build: the platform does not show it\n", c.refused),
+                o.err);
     }
   }
   if (under_runner()) return;

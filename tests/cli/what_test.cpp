@@ -483,7 +483,7 @@ TEST(WhatColumns, CmdlineFitsTheTerminal) {
 
 // Every new option's refusal: one line, exit 2, nothing on standard output.
 TEST(WhatOptions, ErrorsAreOneLine) {
-  const std::string valid = "(want pid, comm, fds, limit, hard, percent, trend, user, cmdline, exe, unit)";
+  const std::string valid = "(want pid, comm, fds, limit, hard, percent, trend, user, cmdline, exe, unit, gdi, userobj)";
   const struct {
     V args;
     std::string err;

@@ -55,7 +55,7 @@ TEST(Columns, UnknownNamesAndAppending) {
   std::vector<const Column*> chosen;
   std::string error;
   EXPECT_FALSE(parse_columns("pid,bogus", chosen, error));
-  EXPECT_EQ("unknown column 'bogus' (want pid, comm, fds, limit, hard, percent, trend, user, cmdline, exe, unit)",
+  EXPECT_EQ("unknown column 'bogus' (want pid, comm, fds, limit, hard, percent, trend, user, cmdline, exe, unit, gdi, userobj)",
             error);
   EXPECT_FALSE(parse_columns("+", chosen, error));
   EXPECT_EQ(0u, error.find("unknown column '' "));
