@@ -134,11 +134,11 @@ bool reach(Walk& w, std::vector<int>& byte_steps, int pc, int before, int after)
 }  // namespace
 
 std::string pattern_error_text(PatternError e, const std::string& pattern, const char* option) {
+  const std::string quoted = "invalid expression '" + printable(pattern) + "' for " + option;
   switch (e) {
     case PatternError::kNone: break;
-    case PatternError::kSyntax: return "invalid expression '" + printable(pattern) + "' for " + option;
-    case PatternError::kBackReference:
-      return "invalid expression '" + printable(pattern) + "' for " + option + ": back-references are not supported";
+    case PatternError::kSyntax: return quoted;
+    case PatternError::kBackReference: return quoted + ": back-references are not supported";
     case PatternError::kTooLong:
       return fmt("expression for %s is longer than %zu bytes", option, kPatternMaxLength);
     case PatternError::kTooDeep:

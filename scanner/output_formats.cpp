@@ -6,6 +6,7 @@
 #include "render_json.h"
 #include "render_prom.h"
 #include "render_table.h"
+#include "trace_report.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ std::string prom_report(const Scan& scan, int shown, bool) { return render_prom(
 
 // Every format, the default first.
 const OutputFormatEntry kOutputFormats[] = {
-    {OutputFormat::kTable, "table", true, table_report, table_groups},
-    {OutputFormat::kJson, "json", false, render_json, json_groups},
-    {OutputFormat::kNdjson, "ndjson", false, render_ndjson, ndjson_groups},
-    {OutputFormat::kProm, "prom", false, prom_report, nullptr},
+    {OutputFormat::kTable, "table", true, table_report, table_groups, render_trace_table, true},
+    {OutputFormat::kJson, "json", false, render_json, json_groups, render_trace_json, true},
+    {OutputFormat::kNdjson, "ndjson", false, render_ndjson, ndjson_groups, render_trace_ndjson, true},
+    {OutputFormat::kProm, "prom", false, prom_report, nullptr, nullptr, false},
 };
 
 }  // namespace
