@@ -43,6 +43,8 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   Result r;
   Scan scan;
   scan.time = pv_utc_timestamp();
+  scan.started =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const auto began = std::chrono::steady_clock::now();
   std::string error;
   if (!scan_proc_table(proc_root, scan, error)) {
@@ -58,7 +60,9 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   select_rows(proc_root, o.leak, rows);
   // Names and limits are the expensive part of a row: read them only for
   // the rows the report shows, unless the ranking itself needs one of them.
-  const bool all_limits = needs_all_limits(o.leak);
+  // The prom text's worst ratio looks at every selected row's limit.
+  const bool prom = o.format == OutputFormat::kProm || !o.textfile.empty();
+  const bool all_limits = needs_all_limits(o.leak) || prom;
   const bool all_names = needs_all_names(o.leak) || o.leak.comm_given;  // a name filter read them
   if (all_limits)
     for (Proc& p : rows) read_proc_limits(proc_root, p);
@@ -69,7 +73,11 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     if (!rows.empty() && !all_names) read_proc_comm(proc_root, rows[0]);
     return with_lines(r, check_result(scan, o.leak));
   }
-  if (o.leak.group_by != GroupKey::kNone) return with_lines(r, group_result(o, proc_root, scan));
+  PromGroups groups;
+  if (o.leak.group_by != GroupKey::kNone) {
+    if (!prom) return with_lines(r, group_result(o, proc_root, scan));
+    groups = {o.leak.group_by, scan_groups(proc_root, scan, o.leak.group_by)};
+  }
   const int shown = shown_rows(rows.size(), o.count);
   read_shown_details(proc_root, rows, shown, all_names, all_limits);
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
@@ -89,14 +97,14 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
       (o.trend && !previous) || keeps_history ? trend_cache_load(cache) : TrendHistory{};
   if (!previous && o.trend) apply_trend(history, rows, shown);
   if (!o.textfile.empty()) {
-    if (!pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, trend), 0644,
+    if (!pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, trend, groups), 0644,
                          error)) {
       r.err.push_back(fmt("quorvel: error: cannot write %s: %s", o.textfile.c_str(), error.c_str()));
       r.code = 2;
       return r;
     }
   } else {
-    r.out = render_report(o.format, scan, shown, trend);
+    r.out = render_report(o.format, scan, shown, trend, groups);
   }
   if (o.selftest || o.trend)
     trend_cache_write(cache, rows, keeps_history ? history : TrendHistory{});

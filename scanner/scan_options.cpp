@@ -134,15 +134,12 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
   return true;
 }
 
-// The one-process listing and the check have a text of their own; groups
-// have no prom form.
+// The one-process listing and the check have a text of their own.
 bool reports_fit(const ScanOptions& o, Result& r) {
   const bool formatted = o.format_given || !o.textfile.empty();
   if (formatted && (o.leak.fds_pid || o.leak.check))
     return fail(r, fmt("quorvel: error: %s cannot go with --format or --textfile",
                        o.leak.check ? "--check" : "--fds"));
-  if (o.leak.group_by != GroupKey::kNone && (o.format == OutputFormat::kProm || !o.textfile.empty()))
-    return fail(r, "quorvel: error: --group-by has no prom form");
   return true;
 }
 
