@@ -14,7 +14,7 @@
 namespace {
 
 // The lines after the common options', in the order the scanner's help has them.
-const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp;
+const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp + kFleetHelp;
 
 const PvApp kQuorvel = {
     "quorvel",
@@ -24,7 +24,8 @@ const PvApp kQuorvel = {
     {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend=",
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
-     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit="},
+     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=",
+     "--proc-root", "--proc-root="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };

@@ -128,7 +128,8 @@ Result with_lines(const Result& before, Result r) {
   return r;
 }
 
-Result run_scan(const ScanOptions& o, const char* proc_root) {
+Result run_scan(const ScanOptions& o, const char* default_root) {
+  const char* proc_root = o.fleet.proc_root.empty() ? default_root : o.fleet.proc_root.c_str();
   Result r;
   PvCsvLogger log;  // its shutdown row is written when the run ends
   if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;

@@ -6,7 +6,8 @@
 #include "quorvel.h"
 #include "scan_options.h"
 
-// One run over the process table at `proc_root` ("/proc" on a live system).
+// One run over the process table at `proc_root` ("/proc" on a live system),
+// unless the options name another.
 Result run_scan(const ScanOptions& o, const char* proc_root = "/proc");
 
 // `r` with the error lines of `before` ahead of its own.

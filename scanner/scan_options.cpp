@@ -75,7 +75,7 @@ bool help_or_version(const std::vector<std::string>& args, Result& r) {
       return true;
     }
     if (a == "--help" || a == "-h") {
-      r.out = std::string(kHelpLines) + kCommonHelpLines + kScanOutputHelp + kLeakHelp;
+      r.out = std::string(kHelpLines) + kCommonHelpLines + kScanOutputHelp + kLeakHelp + kFleetHelp;
       return true;
     }
   }
@@ -125,6 +125,8 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
       o.count = std::atoi(value.c_str());
     } else if (is_leak_option(a)) {
       if (!parse_leak_option(args, i, o.leak, r)) return false;
+    } else if (is_fleet_option(a)) {
+      if (!parse_fleet_option(args, i, o.fleet, r)) return false;
     } else {
       // The diagnostic says what was understood before the word that was not.
       if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));

@@ -58,6 +58,11 @@ _quorvel()
             local IFS=$'\n'
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
+        --proc-root)
+            compopt -o filenames 2>/dev/null
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -d -- "$cur"))
+            return ;;
         --fds)
             COMPREPLY=($(compgen -W "$(_quorvel_pids)" -- "$cur"))
             return ;;
@@ -75,7 +80,7 @@ _quorvel()
     # window; "mock" and "selftest" take nothing.
     local i scan="-n --top --trend --selftest -p -u -c --sort --types --fds
         --watch --count --group-by --format --textfile --check --warn --crit
-        -h --help --version --verbose --quiet --logging --interval"
+        --proc-root -h --help --version --verbose --quiet --logging --interval"
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == --logic ]] || continue
         if ((COMP_CWORD == i + 1)); then

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +85,74 @@ TEST_F(Fleet, GroupSeriesBesideBoundedRows) {
   const std::optional<std::string> text = read_file(path);
   ASSERT_TRUE(text);
   for (const std::string& line : groups) EXPECT_TRUE(has_line(*text, line)) << line << "\n" << *text;
+}
+
+// A process table of two made-up processes, one with the pid of the real
+// init: whatever the program says of them came from below the root it was
+// given, and a file the table lacks (sys/fs/file-nr) is not looked up in
+// the real /proc either.
+class ProcRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string init = root_ / "1";
+    write_file(init + "/comm", "fake-init\n");
+    write_file(init + "/cgroup", "0::/fake.slice\n");
+    write_file(init + "/limits",
+               "Limit                     Soft Limit           Hard Limit           Units     \n"
+               "Max open files            4                    8                    files     \n");
+    std::filesystem::create_directories(init + "/fd");
+    const char* targets[] = {"socket:[12]", "pipe:[3]", "/dev/null"};
+    for (int fd = 0; fd < 3; ++fd)
+      std::filesystem::create_symlink(targets[fd], init + "/fd/" + std::to_string(fd));
+    write_file(root_ / "77/comm", "fake-two\n");
+    std::filesystem::create_directories(root_ / "77/fd");
+    std::filesystem::create_symlink("/etc/fake", root_ / "77/fd/0");
+  }
+  TempDir root_;
+  Sandbox sb_;
+};
+
+TEST_F(ProcRoot, EveryReportReadsTheTableItIsGiven) {
+  const std::string table = kTableHeader + row_line(1, "fake-init", 3, 4) + "\n" +
+                            row_line(77, "fake-two", 1, 0) + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;  // exact, or with `part` a piece of it
+    bool part;
+    bool needs_targets;  // descriptor targets, which not every platform shows
+    int code;
+  } cases[] = {
+      {{}, table, false, false, 0},
+      {{"--sort", "percent", "-c", "fake-i.*"}, kTableHeader + row_line(1, "fake-init", 3, 4) + "\n", false, false, 0},
+      {{"--format", "json"}, R"("processes":2,"unreadable":0,"files_allocated":null,"files_max":null,)", true, false, 0},
+      {{"--format", "prom"}, "quorvel_worst_fd_ratio 0.75\n", true, false, 0},
+      {{"--group-by", "cgroup"}, "/fake.slice                         1        3\n", true, false, 0},
+      {{"--check"}, "QUORVEL OK - fake-init (pid 1) at 75% of its descriptor limit (3 of 4)", true, false, 0},
+      {{"--types", "-p", "77"}, kTableHeader + row_line(77, "fake-two", 1, 0) + "\n       types: 1 file\n", false, true, 0},
+      {{"--fds", "1"}, "FD     KIND     TARGET\n0      socket   socket:[12]\n1      pipe     pipe:[3]\n2      device   /dev/null\n",
+       false, true, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_targets && under_runner()) continue;
+    std::vector<std::string> args = {"--proc-root", root_.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = sb_.run(args);
+    const std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(c.code, o.code) << shown << o.err;
+    if (c.part)
+      EXPECT_NE(std::string::npos, o.out.find(c.out)) << shown << "\n" << o.out;
+    else
+      EXPECT_EQ(c.out, o.out) << shown;
+  }
+  const Outcome prom = sb_.run({"--proc-root=" + root_.path(), "--format=prom"});
+  EXPECT_EQ(std::string::npos, prom.out.find("\nquorvel_files_max ")) << prom.out;
+
+  const Outcome missing = sb_.run({"--proc-root", root_ / "none"});
+  EXPECT_EQ(1, missing.code);
+  EXPECT_EQ("quorvel: " + (root_ / "none") + ": No such file or directory\n", missing.err);
+  const Outcome empty = sb_.run({"--proc-root="});
+  EXPECT_EQ(2, empty.code);
+  EXPECT_EQ("quorvel: error: --proc-root needs a directory\n", empty.err);
 }
 
 }  // namespace

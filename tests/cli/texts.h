@@ -22,6 +22,11 @@ inline const std::string kLeakHelp =
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
     "                         --warn P and --crit P per cent (default 80, 95)\n";
 
+// The lines of the fleet's options, after the leak-hunting ones.
+inline const std::string kFleetHelp =
+    "fleet:\n"
+    "  --proc-root DIR        scan the process table mounted at DIR (default /proc)\n";
+
 // "--help" of the common option parser.
 inline const std::string kUsage =
     "usage: quorvel [common options] [app options]\n"
@@ -43,7 +48,7 @@ inline const std::string kUsage =
     "output options:\n"
     "  --format FORMAT        table (default), json, ndjson or prom\n"
     "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n" +
-    kLeakHelp;
+    kLeakHelp + kFleetHelp;
 
 // "--help" of the scanner itself ("--logic run --help").
 inline const std::string kScannerHelp =
@@ -62,7 +67,7 @@ inline const std::string kScannerHelp =
     "output options:\n"
     "  --format FORMAT        table (default), json, ndjson or prom\n"
     "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n" +
-    kLeakHelp;
+    kLeakHelp + kFleetHelp;
 
 inline const std::string kThemeList =
     "Available themes (--theme <name> or PEVRA_THEME=<name>):\n"

@@ -1,0 +1,23 @@
+// The options of a fleet: where the process table is mounted, and the
+// address a Prometheus server scrapes. Parsed with the other application
+// options, kept apart so the scan reads only its root.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quorvel.h"
+
+struct FleetOptions {
+  std::string proc_root;  // "--proc-root": the process table to scan; empty: the caller's
+};
+
+// True when `arg` names one of the options above.
+bool is_fleet_option(const std::string& arg);
+
+// Takes the option at args[i] (and its value, moving `i` past it) into `o`.
+// False with the error line and exit code 2 in `r`.
+bool parse_fleet_option(const std::vector<std::string>& args, size_t& i, FleetOptions& o, Result& r);
+
+// The help lines of these options, after the leak-hunting ones.
+extern const char kFleetHelp[];
