@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "console_run.h"
+#include "metrics_server.h"
 #include "options.h"
 #include "quorvel_main.h"
 #include "process_setup.h"
@@ -25,19 +27,27 @@ const PvApp kQuorvel = {
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
      "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=",
-     "--proc-root", "--proc-root="},
+     "--proc-root", "--proc-root=", "--listen", "--listen="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };
+
+// The console run of the application arguments, or the metrics endpoint
+// where they ask for one.
+int console_main(const std::vector<std::string>& args, const char* proc_root) {
+  Result r;
+  ScanOptions o;
+  if (!parse_scan_options(args, o, r)) return print_result(r);
+  if (o.fleet.listen_port) return serve_metrics(o, proc_root);
+  return print_result(run_scan(o, proc_root));
+}
 
 // `rest` begins with "--logic"; the command follows it.
 int logic_command(const std::vector<std::string>& rest, const char* proc_root) {
   const std::string command = rest.size() > 1 ? rest[1] : "";
   if (command == "mock") return print_result(mock_result());
   if (command == "selftest") return print_result(logic_run_at({"--selftest"}, proc_root));
-  if (command == "run")
-    return print_result(
-        logic_run_at(std::vector<std::string>(rest.begin() + 2, rest.end()), proc_root));
+  if (command == "run") return console_main(std::vector<std::string>(rest.begin() + 2, rest.end()), proc_root);
   Result unknown;
   unknown.err.push_back("quorvel: unknown logic command");
   unknown.code = 2;
@@ -58,5 +68,5 @@ int quorvel_main(int argc, char** argv, const char* proc_root) {
   const std::vector<std::string>& rest = g_opts.rest;
   if (!rest.empty() && rest[0] == "--logic") return logic_command(rest, proc_root);
   if (rest.empty() && std::getenv("DISPLAY")) return run_window(kQuorvel);
-  return print_result(logic_run_at(rest, proc_root));
+  return console_main(rest, proc_root);
 }

@@ -128,9 +128,30 @@ Result with_lines(const Result& before, Result r) {
   return r;
 }
 
+namespace {
+
+const char* root_of(const ScanOptions& o, const char* default_root) {
+  return o.fleet.proc_root.empty() ? default_root : o.fleet.proc_root.c_str();
+}
+
+}  // namespace
+
+Result scrape_once(const ScanOptions& o, const char* proc_root) {
+  ScanOptions scrape = o;
+  scrape.format = OutputFormat::kProm;
+  TrendHistory counts;
+  return scan_report(scrape, root_of(o, proc_root), nullptr, counts);
+}
+
 Result run_scan(const ScanOptions& o, const char* default_root) {
-  const char* proc_root = o.fleet.proc_root.empty() ? default_root : o.fleet.proc_root.c_str();
+  const char* proc_root = root_of(o, default_root);
   Result r;
+  if (o.fleet.listen_port) {
+    // Serving needs the program's own entry, which owns the signals.
+    r.err.push_back("quorvel: error: --listen serves only from the command line");
+    r.code = 2;
+    return r;
+  }
   PvCsvLogger log;  // its shutdown row is written when the run ends
   if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));

@@ -161,5 +161,6 @@ bool parse_scan_options(const std::vector<std::string>& arguments, ScanOptions& 
   std::vector<std::string> args = arguments;
   if (!console_options(args, o, r)) return false;
   if (help_or_version(args, r)) return false;
-  return application_options(args, o, r) && finish_leak_options(o.leak, r) && reports_fit(o, r);
+  return application_options(args, o, r) && finish_leak_options(o.leak, r) && reports_fit(o, r) &&
+         listen_fits(o, r);
 }

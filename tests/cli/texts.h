@@ -25,7 +25,9 @@ inline const std::string kLeakHelp =
 // The lines of the fleet's options, after the leak-hunting ones.
 inline const std::string kFleetHelp =
     "fleet:\n"
-    "  --proc-root DIR        scan the process table mounted at DIR (default /proc)\n";
+    "  --proc-root DIR        scan the process table mounted at DIR (default /proc)\n"
+    "  --listen [ADDR:]PORT   serve the prom text at http://ADDR:PORT/metrics until SIGINT or\n"
+    "                         SIGTERM (ADDR default 127.0.0.1; Linux builds with libmicrohttpd)\n";
 
 // "--help" of the common option parser.
 inline const std::string kUsage =

@@ -54,21 +54,46 @@ int free_port() {
   return port;
 }
 
-std::string http_exchange(int port, const std::string& request) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
+int connect_loopback(int port, const char* source) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
   timeval two_seconds{2, 0};
   setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &two_seconds, sizeof two_seconds);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string reply;
-  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    if (write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-      char buf[65536];
-      for (ssize_t n; (n = read(s, buf, sizeof buf)) > 0;) reply.append(buf, static_cast<size_t>(n));
-    }
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &two_seconds, sizeof two_seconds);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(s);
+    return -1;
   }
+  return s;
+}
+
+void close_now(int s) {
+  linger reset{1, 0};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  close(s);
+}
+
+std::string read_all(int s) {
+  std::string reply;
+  char buf[65536];
+  for (ssize_t n; reply.size() < (64u << 20) && (n = read(s, buf, sizeof buf)) > 0;)
+    reply.append(buf, static_cast<size_t>(n));
+  return reply;
+}
+
+std::string http_exchange(int port, const std::string& request, const char* source) {
+  const int s = connect_loopback(port, source);
+  if (s < 0) return "";
+  std::string reply;
+  if (write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) reply = read_all(s);
   close(s);
   return reply;
 }

@@ -36,10 +36,21 @@ bool has_line(const std::string& text, const std::string& line);
 // A free loopback port: the kernel's choice for a socket closed again.
 int free_port();
 
-// Everything 127.0.0.1:`port` answers to `request` until it closes the
-// connection (or two seconds pass without a byte); empty when nothing
-// answers.
-std::string http_exchange(int port, const std::string& request);
+// A TCP connection to 127.0.0.1:`port` from the loopback address `source`;
+// -1 when it cannot be made. Closed with close_now.
+int connect_loopback(int port, const char* source = "127.0.0.1");
+
+// Closes `s` with a reset rather than the orderly end, so that no state of
+// it stays behind on our side.
+void close_now(int s);
+
+// Everything that arrives on `s` until the peer closes it (or two seconds
+// pass without a byte).
+std::string read_all(int s);
+
+// Everything 127.0.0.1:`port` answers to `request` (sent from `source`)
+// until it closes the connection; empty when nothing answers.
+std::string http_exchange(int port, const std::string& request, const char* source = "127.0.0.1");
 
 // The body of GET `path` from 127.0.0.1:`port`; empty when nothing answers.
 std::string http_get(int port, const std::string& path);

@@ -2,7 +2,8 @@
 // split at NUL bytes, are the arguments after "quorvel". The process table
 // is a small fixture, and files the arguments name stay in a private folder:
 // arguments holding "/" are dropped, and the folder is emptied after each run.
-// "--watch" runs until it is interrupted, so it is dropped too. A "-c"
+// "--watch" and "--listen" run until they are interrupted, so they are
+// dropped too. A "-c"
 // pattern is cut to 16 bytes: compiling a regular expression costs memory
 // that grows with the product of its repetitions, which a user's own pattern
 // may make as large as it likes (as with grep -E).
@@ -54,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if (args.back() == "-c" && arg.size() > 16) arg.resize(16);
-    if (arg.find('/') == std::string::npos && arg.compare(0, 7, "--watch") != 0) args.push_back(arg);
+    if (arg.find('/') == std::string::npos && arg.compare(0, 7, "--watch") != 0 &&
+        arg.compare(0, 8, "--listen") != 0)
+      args.push_back(arg);
     arg.clear();
   }
   std::vector<char*> argv;

@@ -1,0 +1,239 @@
+// "--listen": the endpoint a Prometheus server scrapes, asked by plain
+// sockets the way good and bad clients ask, and its refusals.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "tools.h"
+
+namespace cli {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The build has the endpoint (the native builds where libmicrohttpd was found).
+bool has_endpoint() {
+  const char* built = std::getenv("QUORVEL_EXPORTER");
+  return !under_runner() && built && std::string(built) == "ON";
+}
+
+std::string status_line(const std::string& reply) { return reply.substr(0, reply.find("\r\n")); }
+
+// Resident memory of `pid` in KiB, from its status file.
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmRSS:") {
+      long kib = -1;
+      status >> kib;
+      return kib;
+    }
+  return -1;
+}
+
+// A running endpoint on a free port, showing one decoy; stopped by SIGTERM
+// when the test is done with it.
+class Listen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!has_endpoint()) GTEST_SKIP() << "this build has no --listen endpoint";
+    port_ = free_port();
+    ASSERT_NE(0, port_);
+    server_ = sb_.start({"--listen", "127.0.0.1:" + std::to_string(port_), "-p", std::to_string(decoy_.pid())});
+    ASSERT_TRUE(server_->collect_until(
+        [&] { return status_line(http_exchange(port_, "GET / HTTP/1.0\r\n\r\n")) == "HTTP/1.1 200 OK"; },
+        milliseconds(10000)))
+        << server_->outcome().err;
+  }
+  // SIGTERM ends it with exit code 0 and nothing said.
+  void stop() {
+    kill(server_->pid(), SIGTERM);
+    ASSERT_TRUE(server_->wait_exit(milliseconds(10000)));
+    EXPECT_EQ(0, server_->outcome().code);
+    EXPECT_EQ("", server_->outcome().err);
+  }
+  std::string sample() const {
+    return strf("quorvel_open_fds{pid=\"%d\",comm=\"lst-holder\"} 5", decoy_.pid());
+  }
+  bool scrape_ok(const char* source = "127.0.0.1") const {
+    const std::string reply = http_exchange(port_, "GET /metrics HTTP/1.1\r\nHost: q\r\n\r\n", source);
+    return status_line(reply) == "HTTP/1.1 200 OK" && reply.find(sample()) != std::string::npos;
+  }
+
+  Decoy decoy_{{"lst-holder", 5, -1}};
+  Sandbox sb_;
+  int port_ = 0;
+  std::unique_ptr<RunningProcess> server_;
+};
+
+TEST_F(Listen, PathsAndMethods) {
+  struct Case {
+    std::string request, status, part;  // `part`: a piece of the reply
+  } cases[] = {
+      {"GET /metrics HTTP/1.1\r\nHost: q\r\n\r\n", "HTTP/1.1 200 OK", sample() + "\n"},
+      {"GET /metrics HTTP/1.1\r\nHost: q\r\n\r\n", "HTTP/1.1 200 OK",
+       "Content-Type: text/plain; version=0.0.4; charset=utf-8\r\n"},
+      {"GET /metrics?x=1 HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "\nquorvel_scan_duration_seconds "},
+      {"GET / HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "<a href=\"/metrics\">"},
+      {"POST /metrics HTTP/1.0\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 405 Method Not Allowed",
+       "Allow: GET, HEAD\r\n"},
+      {"DELETE / HTTP/1.0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", "Allow: GET, HEAD\r\n"},
+      {"GET /metrics/ HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", ""},
+      {"GET /favicon.ico HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = http_exchange(port_, c.request);
+    EXPECT_EQ(c.status, status_line(reply)) << c.request;
+    EXPECT_NE(std::string::npos, reply.find(c.part)) << c.request << reply;
+  }
+  // The filters shape the scrape: the decoy is the only process in it.
+  const std::string metrics = http_get(port_, "/metrics");
+  EXPECT_EQ(std::string::npos, metrics.find("quorvel_open_fds{pid=\"1\","));
+  // HEAD: the headers of the scrape and no body.
+  const std::string head = http_exchange(port_, "HEAD /metrics HTTP/1.0\r\n\r\n");
+  EXPECT_EQ("HTTP/1.1 200 OK", status_line(head));
+  EXPECT_EQ(head.size() - 4, head.find("\r\n\r\n")) << head;
+  stop();
+}
+
+// Garbage, an oversized request, silent, half-closed and never-reading
+// clients, a flood from one address: none gets a scrape's answer it should
+// not, none keeps another client from its scrape, and ten thousand of them
+// leave the server's memory where it was.
+TEST_F(Listen, HostileClientsAreBounded) {
+  for (const std::string& request :
+       {std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), std::string("\r\n\r\n"),
+        std::string("GET /metrics HTTP/9.9\r\n\r\n"), std::string("GET\x00/ HTTP/1.0\r\n\r\n", 19),
+        "GET /metrics HTTP/1.0\r\nX-Big: " + std::string(100000, 'a') + "\r\n\r\n",
+        "GET /" + std::string(100000, 'a') + " HTTP/1.0\r\n\r\n"}) {
+    const std::string reply = http_exchange(port_, request);
+    EXPECT_EQ(std::string::npos, reply.find(" 200 OK")) << request.substr(0, 40) << "\n" << reply;
+    EXPECT_TRUE(scrape_ok()) << "after " << request.substr(0, 40);
+  }
+
+  // Half-closed after the request: the answer still comes.
+  const int half = connect_loopback(port_);
+  ASSERT_GE(half, 0);
+  const std::string get = "GET /metrics HTTP/1.0\r\n\r\n";
+  ASSERT_EQ(static_cast<ssize_t>(get.size()), write(half, get.data(), get.size()));
+  shutdown(half, SHUT_WR);
+  EXPECT_NE(std::string::npos, read_all(half).find(sample()));
+  close_now(half);
+
+  // A flood of silent connections from one address, and readers that never
+  // read: another address still scrapes, and the silent ones are dropped.
+  std::vector<int> silent;
+  for (int i = 0; i < 40; ++i) {
+    const int s = connect_loopback(port_);
+    if (s < 0) continue;
+    if (i % 2 == 0) (void)!write(s, "GET /metrics HTTP/1.1\r\nHost:", 28);  // a request never finished
+    if (i % 5 == 0) (void)!write(s, get.data(), get.size());  // the answer never read
+    silent.push_back(s);
+  }
+  EXPECT_TRUE(scrape_ok("127.0.0.2"));
+
+  // Ten thousand short-lived connections, after a warm-up of a thousand.
+  const auto churn = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const int s = connect_loopback(port_, "127.0.0.3");
+      if (s < 0) continue;
+      if (i % 3 == 0) (void)!write(s, "GET / HTTP/1.1\r\n", 16);
+      if (i % 3 == 1) (void)!write(s, "\x01\x02garbage\r\n\r\n", 13);
+      close_now(s);
+    }
+  };
+  churn(1000);
+  const long before = resident_kib(server_->pid());
+  churn(10000);
+  const long after = resident_kib(server_->pid());
+  ASSERT_GT(before, 0);
+  EXPECT_LT(after - before, 2048) << "KiB resident before " << before << ", after " << after;
+  EXPECT_TRUE(scrape_ok("127.0.0.4"));
+
+  // The server drops the silent ones (after its idle timeout), so the flood
+  // cannot keep its address's slots.
+  for (int s : silent) {
+    timeval wait_long{30, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait_long, sizeof wait_long);
+    char buf[65536];
+    ssize_t n;
+    for (int reads = 0; reads < 1000 && (n = read(s, buf, sizeof buf)) > 0; ++reads) {
+    }
+    // An end, or a reset where the server closed with our bytes unread.
+    EXPECT_TRUE(n == 0 || (n < 0 && errno == ECONNRESET))
+        << "a silent connection was not closed by the server: " << std::strerror(errno);
+    close_now(s);
+  }
+  EXPECT_TRUE(scrape_ok());
+  stop();
+}
+
+// Argument and start-up errors: one line, exit 2, before anything is served.
+TEST(ListenErrors, OneLineAndExitTwo) {
+  Sandbox sb;
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--listen"}, "quorvel: error: --listen needs [ADDR:]PORT\n"},
+      {{"--listen", "0"}, "quorvel: error: invalid --listen '0' (want [ADDR:]PORT, PORT 1 to 65535)\n"},
+      {{"--listen=65536"}, "quorvel: error: invalid --listen '65536' (want [ADDR:]PORT, PORT 1 to 65535)\n"},
+      {{"--listen", "::1:9100"}, "quorvel: error: invalid --listen '::1:9100' (want [ADDR:]PORT, PORT 1 to 65535)\n"},
+      {{"--listen", "127.0.0.1:"}, "quorvel: error: invalid --listen '127.0.0.1:' (want [ADDR:]PORT, PORT 1 to 65535)\n"},
+      {{"--listen", "9100", "--textfile", "q.prom"}, "quorvel: error: --listen cannot go with --textfile\n"},
+      {{"--listen", "9100", "--check"}, "quorvel: error: --listen cannot go with --check\n"},
+      {{"--listen", "9100", "--format", "json"}, "quorvel: error: --listen cannot go with --format other than prom\n"},
+      {{"--listen", "9100", "--watch", "1"}, "quorvel: error: --listen cannot go with --watch\n"},
+      {{"--listen", "9100", "--trend"}, "quorvel: error: --listen cannot go with --trend\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = sb.run(c.args);
+    EXPECT_EQ(2, o.code) << c.err;
+    EXPECT_EQ("", o.out);
+    EXPECT_EQ(c.err, o.err);
+  }
+
+  if (!has_endpoint()) {
+    const Outcome refused = sb.run({"--listen", "127.0.0.1:9100"});
+    EXPECT_EQ(2, refused.code);
+    EXPECT_EQ("quorvel: error: --listen is not in this build (it needs Linux and libmicrohttpd)\n", refused.err);
+    return;
+  }
+  // A port another socket holds, and an address this machine does not have.
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a));
+  ASSERT_EQ(0, listen(holder, 1));
+  ASSERT_EQ(0, getsockname(holder, reinterpret_cast<sockaddr*>(&a), &len));
+  const std::string port = std::to_string(ntohs(a.sin_port));
+  const Outcome busy = sb.run({"--listen", "127.0.0.1:" + port});
+  close(holder);
+  EXPECT_EQ(2, busy.code);
+  EXPECT_EQ("quorvel: error: cannot listen on 127.0.0.1:" + port + ": Address already in use\n", busy.err);
+  const Outcome bad = sb.run({"--listen", "[fe80::zz]:" + port});
+  EXPECT_EQ(2, bad.code);
+  EXPECT_EQ("quorvel: error: invalid --listen address 'fe80::zz' (want an IP address)\n", bad.err);
+}
+
+}  // namespace
+}  // namespace cli
