@@ -35,8 +35,8 @@ installed=$(cd "$stage/opt/quorvel" && find . -type f | sort | tr '\n' ' ')
 grep -q "^ExecStart=/opt/quorvel/bin/quorvel " "$stage/opt/quorvel/lib/systemd/system/quorvel-textfile.service" ||
   fail "the installed service does not start the installed program"
 rm -rf "$stage"
-expected="./bin/quorvel ./lib/systemd/system/quorvel-textfile.service \
-./lib/systemd/system/quorvel-textfile.timer ./share/bash-completion/completions/quorvel \
+expected="./bin/quorvel ./lib/systemd/system/quorvel-exporter.service \
+./lib/systemd/system/quorvel-textfile.service ./lib/systemd/system/quorvel-textfile.timer ./share/bash-completion/completions/quorvel \
 ./share/doc/quorvel/README.md ./share/doc/quorvel/copyright \
 ./share/fish/vendor_completions.d/quorvel.fish ./share/man/man1/quorvel.1 \
 ./share/zsh/vendor-completions/_quorvel "
@@ -49,7 +49,7 @@ elif dpkg-query -W -f='${Status}' quorvel 2>/dev/null | grep -q "ok installed"; 
 else
   # What the package puts on the system, to check afterwards that it is gone.
   files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\.||')
-  trap 'dpkg -r quorvel >/dev/null 2>&1 || true' EXIT
+  trap 'dpkg -P quorvel >/dev/null 2>&1 || true' EXIT
   bounded 120 dpkg -i "$deb"
   [ "$(quorvel --version)" = "$name_version" ] || fail "installed: $(quorvel --version)"
   [ "$(man -w quorvel)" = /usr/share/man/man1/quorvel.1.gz ] || fail "man -w: $(man -w quorvel)"
@@ -71,8 +71,12 @@ else
       fail "fish completion"
   fi
   bounded 60 systemd-analyze verify /usr/lib/systemd/system/quorvel-textfile.service \
-    /usr/lib/systemd/system/quorvel-textfile.timer
-  bounded 120 dpkg -r quorvel
+    /usr/lib/systemd/system/quorvel-textfile.timer /usr/lib/systemd/system/quorvel-exporter.service
+  grep -qx 'LISTEN=127.0.0.1:9863' /etc/default/quorvel-exporter || fail "no exporter defaults"
+  dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | grep -qx /etc/default/quorvel-exporter ||
+    fail "the exporter's defaults are no conffile"
+  # Purged, as a conffile outlives a mere removal.
+  bounded 120 dpkg -P quorvel
   trap - EXIT
   dpkg-query -W -f='${Status}' quorvel 2>/dev/null | grep -q "ok installed" && fail "still installed"
   for f in $files; do [ ! -e "$f" ] || fail "left behind: $f"; done

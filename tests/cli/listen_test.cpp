@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,50 @@ TEST(ListenErrors, OneLineAndExitTwo) {
   const Outcome bad = sb.run({"--listen", "[fe80::zz]:" + port});
   EXPECT_EQ(2, bad.code);
   EXPECT_EQ("quorvel: error: invalid --listen address 'fe80::zz' (want an IP address)\n", bad.err);
+}
+
+// The exporter's unit in the tree: systemd finds nothing to say about it,
+// rates its exposure at 2.0 or better, and its command with the Debian
+// defaults file's arguments serves the scrape.
+TEST(ExporterUnit, VerifiesAndItsCommandServes) {
+  if (!has_endpoint()) GTEST_SKIP() << "this build has no --listen endpoint";
+  const std::optional<std::string> analyze = tool("systemd-analyze");
+  if (!analyze) GTEST_SKIP() << "systemd-analyze is not installed (no systemd here)";
+  std::string unit = read_file(QUORVEL_DIST_DIR "/systemd/quorvel-exporter.service").value_or("");
+  const std::string defaults = read_file(QUORVEL_DIST_DIR "/debian/quorvel-exporter.default").value_or("");
+  const std::string program = "/usr/bin/quorvel";
+  const size_t at = unit.find("ExecStart=" + program + " --listen ${LISTEN} $ARGS\n");
+  ASSERT_NE(std::string::npos, at) << unit;
+  unit.replace(at + 10, program.size(), std::getenv("QUORVEL_BIN"));
+  TempDir dir;
+  write_file(dir / "quorvel-exporter.service", unit);
+  const Said verify = shell(*analyze + " verify " + (dir / "quorvel-exporter.service"));
+  EXPECT_EQ(0, verify.status) << verify.text;
+  EXPECT_EQ("", verify.text);
+  const Said security =
+      shell(*analyze + " security --offline=true --threshold=20 " + (dir / "quorvel-exporter.service"));
+  EXPECT_EQ(0, security.status) << security.text;
+
+  // ARGS as the defaults file gives them, the address one of ours.
+  std::vector<std::string> args;
+  for (const std::string& line : split_lines(defaults))
+    if (line.rfind("ARGS=\"", 0) == 0) {
+      std::istringstream words(line.substr(6, line.size() - 7));
+      for (std::string w; words >> w;) args.push_back(w);
+    }
+  EXPECT_EQ((std::vector<std::string>{"-n", "20"}), args);
+  const int port = free_port();
+  args.insert(args.begin(), {"--listen", "127.0.0.1:" + std::to_string(port)});
+  Sandbox sb;
+  auto server = sb.start(args);
+  std::string metrics;
+  EXPECT_TRUE(server->collect_until(
+      [&] { return (metrics = http_get(port, "/metrics")).find("\nquorvel_scan_duration_seconds ") != std::string::npos; },
+      milliseconds(10000)))
+      << server->outcome().err;
+  kill(server->pid(), SIGTERM);
+  EXPECT_TRUE(server->wait_exit(milliseconds(10000)));
+  EXPECT_EQ(0, server->outcome().code);
 }
 
 }  // namespace
