@@ -80,11 +80,22 @@ MHD_Result reply(MHD_Connection* c, unsigned status, const std::string& body, co
   return queued;
 }
 
+// The library calls this once the headers are in, and again once the body
+// is: an answer queued at the first call ends the connection after it (the
+// library cannot tell where the next request begins), so a request that
+// can be kept alive, one without a body, is answered at the second.
 MHD_Result answer(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
-                  const char*, size_t*, void**) {
+                  const char*, size_t*, void** request) {
   const char* text = "text/plain; charset=utf-8";
-  if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
-    return reply(c, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed\n", text, true);
+  const bool readable = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 || std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
+  const bool body = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH) ||
+                    MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+  static int headers_seen;
+  if (readable && !body && *request == nullptr) {
+    *request = &headers_seen;
+    return MHD_YES;
+  }
+  if (!readable) return reply(c, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed\n", text, true);
   if (std::strcmp(url, "/") == 0) return reply(c, MHD_HTTP_OK, kHomePage, "text/html; charset=utf-8");
   if (std::strcmp(url, "/metrics") != 0) return reply(c, MHD_HTTP_NOT_FOUND, "not found\n", text);
   const Result r = scan_for_scrape(*static_cast<SharedScan*>(cls));

@@ -90,25 +90,30 @@ TEST_F(Fleet, GroupSeriesBesideBoundedRows) {
 // A process table of two made-up processes, one with the pid of the real
 // init: whatever the program says of them came from below the root it was
 // given, and a file the table lacks (sys/fs/file-nr) is not looked up in
-// the real /proc either.
+// the real /proc either. The same two with their descriptors as links, for
+// the reports that read where they point.
 class ProcRoot : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string init = root_ / "1";
-    write_file(init + "/comm", "fake-init\n");
-    write_file(init + "/cgroup", "0::/fake.slice\n");
-    write_file(init + "/limits",
-               "Limit                     Soft Limit           Hard Limit           Units     \n"
-               "Max open files            4                    8                    files     \n");
-    std::filesystem::create_directories(init + "/fd");
+    for (const TempDir* root : {&root_, &links_}) {
+      const std::string init = *root / "1";
+      write_file(init + "/comm", "fake-init\n");
+      write_file(init + "/cgroup", "0::/fake.slice\n");
+      write_file(init + "/limits",
+                 "Limit                     Soft Limit           Hard Limit           Units     \n"
+                 "Max open files            4                    8                    files     \n");
+      write_file(*root / "77/comm", "fake-two\n");
+    }
+    for (int fd = 0; fd < 3; ++fd) write_file(root_ / ("1/fd/" + std::to_string(fd)), "");
+    write_file(root_ / "77/fd/0", "");
+    std::filesystem::create_directories(links_ / "1/fd");
     const char* targets[] = {"socket:[12]", "pipe:[3]", "/dev/null"};
     for (int fd = 0; fd < 3; ++fd)
-      std::filesystem::create_symlink(targets[fd], init + "/fd/" + std::to_string(fd));
-    write_file(root_ / "77/comm", "fake-two\n");
-    std::filesystem::create_directories(root_ / "77/fd");
-    std::filesystem::create_symlink("/etc/fake", root_ / "77/fd/0");
+      std::filesystem::create_symlink(targets[fd], links_ / ("1/fd/" + std::to_string(fd)));
+    std::filesystem::create_directories(links_ / "77/fd");
+    std::filesystem::create_symlink("/etc/fake", links_ / "77/fd/0");
   }
-  TempDir root_;
+  TempDir root_, links_;
   Sandbox sb_;
 };
 
@@ -119,26 +124,26 @@ TEST_F(ProcRoot, EveryReportReadsTheTableItIsGiven) {
     std::vector<std::string> args;
     std::string out;  // exact, or with `part` a piece of it
     bool part;
-    bool needs_targets;  // descriptor targets, which not every platform shows
-    int code;
+    bool linux_only;  // descriptor targets and cgroups, which Windows does not show
   } cases[] = {
-      {{}, table, false, false, 0},
-      {{"--sort", "percent", "-c", "fake-i.*"}, kTableHeader + row_line(1, "fake-init", 3, 4) + "\n", false, false, 0},
-      {{"--format", "json"}, R"("processes":2,"unreadable":0,"files_allocated":null,"files_max":null,)", true, false, 0},
-      {{"--format", "prom"}, "quorvel_worst_fd_ratio 0.75\n", true, false, 0},
-      {{"--group-by", "cgroup"}, "/fake.slice                         1        3\n", true, false, 0},
-      {{"--check"}, "QUORVEL OK - fake-init (pid 1) at 75% of its descriptor limit (3 of 4)", true, false, 0},
-      {{"--types", "-p", "77"}, kTableHeader + row_line(77, "fake-two", 1, 0) + "\n       types: 1 file\n", false, true, 0},
+      {{}, table, false, false},
+      {{"--sort", "percent", "-c", "fake-i.*"}, kTableHeader + row_line(1, "fake-init", 3, 4) + "\n", false, false},
+      {{"--format", "json"}, R"("processes":2,"unreadable":0,"files_allocated":null,"files_max":null,)", true, false},
+      {{"--format", "prom"}, "quorvel_worst_fd_ratio 0.75\n", true, false},
+      {{"--check"}, "QUORVEL OK - fake-init (pid 1) at 75% of its descriptor limit (3 of 4)", true, false},
+      {{"--group-by", "cgroup"}, "/fake.slice                         1        3\n", true, true},
+      {{"--types", "-p", "77"}, kTableHeader + row_line(77, "fake-two", 1, 0) + "\n       types: 1 file\n", false, true},
       {{"--fds", "1"}, "FD     KIND     TARGET\n0      socket   socket:[12]\n1      pipe     pipe:[3]\n2      device   /dev/null\n",
-       false, true, 0},
+       false, true},
   };
   for (const Case& c : cases) {
-    if (c.needs_targets && under_runner()) continue;
-    std::vector<std::string> args = {"--proc-root", root_.path()};
+    if (c.linux_only && under_runner()) continue;
+    const bool links = c.args.size() > 1 && (c.args[0] == "--types" || c.args[0] == "--fds");
+    std::vector<std::string> args = {"--proc-root", links ? links_.path() : root_.path()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome o = sb_.run(args);
     const std::string shown = ::testing::PrintToString(c.args);
-    EXPECT_EQ(c.code, o.code) << shown << o.err;
+    EXPECT_EQ(0, o.code) << shown << o.err;
     if (c.part)
       EXPECT_NE(std::string::npos, o.out.find(c.out)) << shown << "\n" << o.out;
     else

@@ -74,7 +74,7 @@ class Listen : public ::testing::Test {
     return strf("quorvel_open_fds{pid=\"%d\",comm=\"lst-holder\"} 5", decoy_.pid());
   }
   bool scrape_ok(const char* source = "127.0.0.1") const {
-    const std::string reply = http_exchange(port_, "GET /metrics HTTP/1.1\r\nHost: q\r\n\r\n", source);
+    const std::string reply = http_exchange(port_, "GET /metrics HTTP/1.1\r\nHost: q\r\nConnection: close\r\n\r\n", source);
     return status_line(reply) == "HTTP/1.1 200 OK" && reply.find(sample()) != std::string::npos;
   }
 
@@ -88,8 +88,8 @@ TEST_F(Listen, PathsAndMethods) {
   struct Case {
     std::string request, status, part;  // `part`: a piece of the reply
   } cases[] = {
-      {"GET /metrics HTTP/1.1\r\nHost: q\r\n\r\n", "HTTP/1.1 200 OK", sample() + "\n"},
-      {"GET /metrics HTTP/1.1\r\nHost: q\r\n\r\n", "HTTP/1.1 200 OK",
+      {"GET /metrics HTTP/1.1\r\nHost: q\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK", sample() + "\n"},
+      {"GET /metrics HTTP/1.1\r\nHost: q\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK",
        "Content-Type: text/plain; version=0.0.4; charset=utf-8\r\n"},
       {"GET /metrics?x=1 HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "\nquorvel_scan_duration_seconds "},
       {"GET / HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "<a href=\"/metrics\">"},
@@ -104,6 +104,11 @@ TEST_F(Listen, PathsAndMethods) {
     EXPECT_EQ(c.status, status_line(reply)) << c.request;
     EXPECT_NE(std::string::npos, reply.find(c.part)) << c.request << reply;
   }
+  // Two requests on one connection, the first kept alive.
+  const std::string both = http_exchange(
+      port_, "GET / HTTP/1.1\r\nHost: q\r\n\r\nGET /metrics HTTP/1.1\r\nHost: q\r\nConnection: close\r\n\r\n");
+  EXPECT_NE(std::string::npos, both.find("</html>\nHTTP/1.1 200 OK\r\n")) << both;
+  EXPECT_NE(std::string::npos, both.find(sample())) << both;
   // The filters shape the scrape: the decoy is the only process in it.
   const std::string metrics = http_get(port_, "/metrics");
   EXPECT_EQ(std::string::npos, metrics.find("quorvel_open_fds{pid=\"1\","));
