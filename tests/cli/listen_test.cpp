@@ -57,7 +57,11 @@ class Listen : public ::testing::Test {
     if (!has_endpoint()) GTEST_SKIP() << "this build has no --listen endpoint";
     port_ = free_port();
     ASSERT_NE(0, port_);
-    server_ = sb_.start({"--listen", "127.0.0.1:" + std::to_string(port_), "-p", std::to_string(decoy_.pid())});
+    // Under AddressSanitizer freed memory waits in a quarantine, which
+    // would read as growth; the server's own memory is what is measured.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    server_ = sb_.start({"--listen", "127.0.0.1:" + std::to_string(port_), "-p", std::to_string(decoy_.pid())},
+                        {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":quarantine_size_mb=0"}});
     ASSERT_TRUE(server_->collect_until(
         [&] { return status_line(http_exchange(port_, "GET / HTTP/1.0\r\n\r\n")) == "HTTP/1.1 200 OK"; },
         milliseconds(10000)))
@@ -138,7 +142,7 @@ TEST_F(Listen, HostileClientsAreBounded) {
   const int half = connect_loopback(port_);
   ASSERT_GE(half, 0);
   const std::string get = "GET /metrics HTTP/1.0\r\n\r\n";
-  ASSERT_EQ(static_cast<ssize_t>(get.size()), write(half, get.data(), get.size()));
+  ASSERT_TRUE(send_all(half, get));
   shutdown(half, SHUT_WR);
   EXPECT_NE(std::string::npos, read_all(half).find(sample()));
   close_now(half);
@@ -149,8 +153,8 @@ TEST_F(Listen, HostileClientsAreBounded) {
   for (int i = 0; i < 40; ++i) {
     const int s = connect_loopback(port_);
     if (s < 0) continue;
-    if (i % 2 == 0) (void)!write(s, "GET /metrics HTTP/1.1\r\nHost:", 28);  // a request never finished
-    if (i % 5 == 0) (void)!write(s, get.data(), get.size());  // the answer never read
+    if (i % 2 == 0) send_all(s, "GET /metrics HTTP/1.1\r\nHost:");  // a request never finished
+    if (i % 5 == 0) send_all(s, get);  // the answer never read
     silent.push_back(s);
   }
   EXPECT_TRUE(scrape_ok("127.0.0.2"));
@@ -160,8 +164,8 @@ TEST_F(Listen, HostileClientsAreBounded) {
     for (int i = 0; i < n; ++i) {
       const int s = connect_loopback(port_, "127.0.0.3");
       if (s < 0) continue;
-      if (i % 3 == 0) (void)!write(s, "GET / HTTP/1.1\r\n", 16);
-      if (i % 3 == 1) (void)!write(s, "\x01\x02garbage\r\n\r\n", 13);
+      if (i % 3 == 0) send_all(s, "GET / HTTP/1.1\r\n");
+      if (i % 3 == 1) send_all(s, "\x01\x02garbage\r\n\r\n");
       close_now(s);
     }
   };

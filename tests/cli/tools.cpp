@@ -81,6 +81,10 @@ void close_now(int s) {
   close(s);
 }
 
+bool send_all(int s, const std::string& bytes) {
+  return send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
 std::string read_all(int s) {
   std::string reply;
   char buf[65536];
@@ -93,7 +97,7 @@ std::string http_exchange(int port, const std::string& request, const char* sour
   const int s = connect_loopback(port, source);
   if (s < 0) return "";
   std::string reply;
-  if (write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) reply = read_all(s);
+  if (send_all(s, request)) reply = read_all(s);
   close(s);
   return reply;
 }

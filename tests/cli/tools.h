@@ -44,6 +44,10 @@ int connect_loopback(int port, const char* source = "127.0.0.1");
 // it stays behind on our side.
 void close_now(int s);
 
+// Sends `bytes` on `s`, without a SIGPIPE where the peer has closed it;
+// false when not all of them went.
+bool send_all(int s, const std::string& bytes);
+
 // Everything that arrives on `s` until the peer closes it (or two seconds
 // pass without a byte).
 std::string read_all(int s);
