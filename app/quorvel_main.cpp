@@ -26,7 +26,7 @@ const PvApp kQuorvel = {
     {"--logic", "--logic=", "--selftest", "--selftest=", "--top", "--top=", "--trend", "--trend=",
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
-     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=",
+     "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--handles", "--handles=",
      "--proc-root", "--proc-root=", "--listen", "--listen="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),

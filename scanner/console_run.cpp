@@ -130,8 +130,11 @@ Result with_lines(const Result& before, Result r) {
 
 namespace {
 
+// The folder "--proc-root" names, never another table in its place; or the
+// caller's root as the platform finds its table there.
 const char* root_of(const ScanOptions& o, const char* default_root) {
-  return o.fleet.proc_root.empty() ? default_root : o.fleet.proc_root.c_str();
+  if (!o.fleet.proc_root.empty()) return o.fleet.proc_root.c_str();
+  return table_root(default_root, o.leak.handles);
 }
 
 }  // namespace
@@ -143,8 +146,8 @@ Result scrape_once(const ScanOptions& o, const char* proc_root) {
   return scan_report(scrape, root_of(o, proc_root), nullptr, counts);
 }
 
-Result run_scan(const ScanOptions& o, const char* default_root) {
-  const char* proc_root = root_of(o, default_root);
+Result run_scan(const ScanOptions& o, const char* proc_root) {
+  const char* root = root_of(o, proc_root);
   Result r;
   if (o.fleet.listen_port) {
     // Serving needs the program's own entry, which owns the signals.
@@ -155,15 +158,15 @@ Result run_scan(const ScanOptions& o, const char* default_root) {
   PvCsvLogger log;  // its shutdown row is written when the run ends
   if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
-  if (o.leak.fds_pid) return with_lines(r, fd_listing_result(proc_root, o.leak.fds_pid));
+  if (o.leak.fds_pid) return with_lines(r, fd_listing_result(root, o.leak.fds_pid));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report
     return run_watch(o.leak, [&](const TrendHistory* previous, TrendHistory& counts) {
-      return scan_report(o, proc_root, previous, counts);
+      return scan_report(o, root, previous, counts);
     });
   }
   TrendHistory counts;
-  return with_lines(r, scan_report(o, proc_root, nullptr, counts));
+  return with_lines(r, scan_report(o, root, nullptr, counts));
 }
 
 Result logic_run_at(const std::vector<std::string>& args, const char* proc_root) {

@@ -42,9 +42,15 @@ const char* fd_kind(const std::string& target) {
   return "file";
 }
 
+namespace {
+
+const char* kind_of(const FdEntry& e) { return e.kind.empty() ? fd_kind(e.target) : e.kind.c_str(); }
+
+}  // namespace
+
 KindCounts count_kinds(const std::vector<FdEntry>& entries) {
   KindCounts counts;
-  for (const FdEntry& e : entries) ++counts[fd_kind(e.target)];
+  for (const FdEntry& e : entries) ++counts[kind_of(e)];
   return counts;
 }
 
@@ -71,6 +77,6 @@ std::vector<std::string> types_lines(const std::vector<RowKinds>& kinds) {
 std::string render_fd_listing(const std::vector<FdEntry>& entries) {
   std::string out = "FD     KIND     TARGET\n";
   for (const FdEntry& e : entries)
-    out += fmt("%-6d %-8s %s\n", e.fd, fd_kind(e.target), printable(e.target).c_str());
+    out += fmt("%-6d %-8s %s\n", e.fd, kind_of(e), printable(e.target).c_str());
   return out;
 }

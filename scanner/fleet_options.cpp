@@ -54,7 +54,9 @@ bool parse_fleet_option(const std::vector<std::string>& args, size_t& i, FleetOp
   return true;
 }
 
-bool listen_fits(const ScanOptions& o, Result& r) {
+bool fleet_fits(const ScanOptions& o, Result& r) {
+  // The handle table is no folder: a root cannot stand for it.
+  if (!o.fleet.proc_root.empty() && o.leak.handles) return fail(r, "--proc-root cannot go with --handles");
   if (o.fleet.listen_port == 0) return true;
   const char* other = !o.textfile.empty()                                    ? "--textfile"
                       : o.format_given && o.format != OutputFormat::kProm ? "--format other than prom"

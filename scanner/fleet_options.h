@@ -21,11 +21,12 @@ bool is_fleet_option(const std::string& arg);
 // False with the error line and exit code 2 in `r`.
 bool parse_fleet_option(const std::vector<std::string>& args, size_t& i, FleetOptions& o, Result& r);
 
-// After the last argument: the reports that "--listen" cannot serve (a
-// textfile, another format, a trend or a watch of its own, the check, one
-// process's listing, a log). False with the error in `r`.
+// After the last argument: what goes with neither option ("--handles" with
+// a root; for "--listen" a textfile, another format, a trend or a watch of
+// its own, the check, one process's listing, a log). False with the error
+// in `r`.
 struct ScanOptions;
-bool listen_fits(const ScanOptions& o, Result& r);
+bool fleet_fits(const ScanOptions& o, Result& r);
 
 // The help lines of these options, after the leak-hunting ones.
 extern const char kFleetHelp[];

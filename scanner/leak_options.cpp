@@ -126,15 +126,18 @@ const char* refused_part(const LeakOptions& o) {
   if (!o.users.empty() && !platform_shows(PlatformPart::kOwners)) return "-u";
   if (o.group_by == GroupKey::kUser && !platform_shows(PlatformPart::kOwners)) return "--group-by user";
   if (o.group_by == GroupKey::kCgroup && !platform_shows(PlatformPart::kCgroups)) return "--group-by cgroup";
-  if (o.types && !platform_shows(PlatformPart::kDescriptorTargets)) return "--types";
-  if (o.fds_pid && !platform_shows(PlatformPart::kDescriptorTargets)) return "--fds";
+  if (o.handles && !platform_shows(PlatformPart::kHandleTable)) return "--handles";
+  // Handles always have kinds: their object types.
+  const bool targets = o.handles || platform_shows(PlatformPart::kDescriptorTargets);
+  if (o.types && !targets) return "--types";
+  if (o.fds_pid && !targets) return "--fds";
   return nullptr;
 }
 
 }  // namespace
 
 bool is_leak_option(const std::string& arg) {
-  if (arg == "--types" || arg == "--check") return true;
+  if (arg == "--types" || arg == "--check" || arg == "--handles") return true;
   for (const char* s : kShort)
     if (arg == s) return true;
   for (const char* name : kValued)
@@ -150,6 +153,10 @@ bool parse_leak_option(const std::vector<std::string>& args, size_t& i, LeakOpti
   }
   if (a == "--check") {
     o.check = true;
+    return true;
+  }
+  if (a == "--handles") {
+    o.handles = true;
     return true;
   }
   // A short option is recognised only alone, so its value is the next word.
@@ -192,4 +199,6 @@ const char kLeakHelp[] =
     "  --watch SECONDS        repeat the report every SECONDS; --count K stops after K\n"
     "  --group-by KEY         one line per user, comm or cgroup\n"
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
-    "                         --warn P and --crit P per cent (default 80, 95)\n";
+    "                         --warn P and --crit P per cent (default 80, 95)\n"
+    "  --handles              rank by open handles from the system's handle table\n"
+    "                         (the Windows build; without a /proc there, the default)\n";

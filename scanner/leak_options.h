@@ -19,6 +19,7 @@ struct LeakOptions {
   bool comm_given = false;  // an empty pattern matches every name
   SortKey sort = SortKey::kFds;
   bool types = false;  // a kinds line under each shown row
+  bool handles = false;  // "--handles": the system's handle table instead of /proc (Windows)
   int fds_pid = 0;  // "--fds PID": list that process's descriptors instead; 0: no
   double watch = 0;  // seconds between reports; 0: one report
   long reports = 0;  // "--count": stop after this many reports; 0: until interrupted

@@ -8,7 +8,7 @@
 
 // The parts a platform may lack; the options that need one are refused
 // where it is missing.
-enum class PlatformPart { kOwners, kCgroups, kDescriptorTargets };
+enum class PlatformPart { kOwners, kCgroups, kDescriptorTargets, kHandleTable };
 bool platform_shows(PlatformPart part);
 
 // The user id of a name, or of a number written in decimal. False when no
@@ -22,10 +22,13 @@ std::string user_name(int uid);
 // when unreadable.
 std::string read_cgroup(const char* root, int pid);
 
-// One open descriptor: its number and where its link points.
+// One open descriptor: its number and where its link points. A kind the
+// system itself names (a Windows handle's object type) comes in `kind`;
+// otherwise the kind is told from the target.
 struct FdEntry {
   int fd = 0;
   std::string target;
+  std::string kind;
 };
 
 // The descriptors of process `pid` below `root` in descriptor order. False

@@ -13,7 +13,7 @@
 #include "owners.h"
 #include "proc_files.h"
 
-bool platform_shows(PlatformPart) { return true; }
+bool platform_shows(PlatformPart part) { return part != PlatformPart::kHandleTable; }
 
 bool lookup_user(const std::string& name, int& uid) {
   // A number is an id even when no account carries it: processes of

@@ -24,6 +24,16 @@ struct Scan {
   std::vector<RowKinds> kinds;  // with "--types": of each shown row, in order
 };
 
+// The root that names the system's handle table rather than a folder (the
+// Windows build); no folder can have the name, as Windows refuses "<" and ">".
+inline constexpr char kHandleTable[] = "<handle table>";
+bool is_handle_table(const char* root);
+
+// The process table a run scans: `proc_root`, or where the platform has
+// one the handle table, when `handles` asks for it or no process table is
+// found at `proc_root` (Windows itself).
+const char* table_root(const char* proc_root, bool handles);
+
 // Scans the process table at `root`. False with the system's error text
 // when `root` itself cannot be opened.
 bool scan_proc_table(const char* root, Scan& scan, std::string& error);

@@ -94,6 +94,10 @@ bool read_in(int dir, const char* name, size_t limit, std::string& text) {
 
 }  // namespace
 
+// Linux has no handle table: "--handles" is refused before any scan.
+bool is_handle_table(const char*) { return false; }
+const char* table_root(const char* proc_root, bool) { return proc_root; }
+
 bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   DIR* dir = opendir(root);
   if (!dir) {

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <dirent.h>
 
+#include "handle_table.h"
 #include "proc_files.h"
 #include "proc_table.h"
 
 // The C runtime's directory functions, by path: under Wine the process table
 // is the Linux one seen through drive Z:, and directory sizes carry no count.
+// The handle table (handle_table_win32.cpp) stands in where there is none.
 namespace {
 
 // Entries of a descriptor directory whose name does not begin with ".";
@@ -41,7 +43,18 @@ bool read_at_path(const char* root, int pid, const char* name, size_t limit, std
 
 }  // namespace
 
+bool is_handle_table(const char* root) { return std::strcmp(root, kHandleTable) == 0; }
+
+const char* table_root(const char* proc_root, bool handles) {
+  if (handles) return kHandleTable;
+  DIR* dir = opendir(proc_root);
+  if (!dir) return kHandleTable;
+  closedir(dir);
+  return proc_root;
+}
+
 bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
+  if (is_handle_table(root)) return scan_handle_table(scan, error);
   DIR* dir = opendir(root);
   if (!dir) {
     error = std::strerror(errno);
@@ -63,11 +76,15 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
 }
 
 void read_proc_comm(const char* root, Proc& row) {
+  if (is_handle_table(root)) return read_handle_comm(row);
   std::string text;
   if (read_at_path(root, row.pid, "comm", kCommBytes, text)) parse_comm(text, row);
 }
 
+// Windows has no per-process limit of handles: the handle table's rows keep
+// a limit of 0.
 void read_proc_limits(const char* root, Proc& row) {
+  if (is_handle_table(root)) return;
   std::string text;
   if (read_at_path(root, row.pid, "limits", kLimitsBytes, text)) parse_limits(text, row);
 }

@@ -162,5 +162,5 @@ bool parse_scan_options(const std::vector<std::string>& arguments, ScanOptions& 
   if (!console_options(args, o, r)) return false;
   if (help_or_version(args, r)) return false;
   return application_options(args, o, r) && finish_leak_options(o.leak, r) && reports_fit(o, r) &&
-         listen_fits(o, r);
+         fleet_fits(o, r);
 }

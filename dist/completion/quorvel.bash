@@ -79,7 +79,7 @@ _quorvel()
     # Everything after "--logic run" goes to the scanner, which has no
     # window; "mock" and "selftest" take nothing.
     local i scan="-n --top --trend --selftest -p -u -c --sort --types --fds
-        --watch --count --group-by --format --textfile --check --warn --crit
+        --watch --count --group-by --format --textfile --check --warn --crit --handles
         --proc-root --listen -h --help --version --verbose --quiet --logging --interval"
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == --logic ]] || continue

@@ -47,6 +47,7 @@ complete -c quorvel -n $scan -l textfile -r -F -d 'Write the Prometheus text to 
 complete -c quorvel -n $scan -l check -d 'Answer as a monitoring plugin'
 complete -c quorvel -n $scan -l warn -x -d 'Per cent of the limit that warns'
 complete -c quorvel -n $scan -l crit -x -d 'Per cent of the limit that is critical'
+complete -c quorvel -n $scan -l handles -d 'Rank by open handles (Windows)'
 complete -c quorvel -n $scan -l proc-root -x -a '(__fish_complete_directories)' -d 'Scan the process table mounted there'
 complete -c quorvel -n $scan -l listen -x -d 'Serve the Prometheus text over HTTP'
 complete -c quorvel -n $scan -s h -l help -d 'Show the help and exit'

@@ -286,9 +286,12 @@ TEST(SystemdPair, VerifiesAndItsCommandWritesTheTextfile) {
   ASSERT_FALSE(command.empty()) << "no ExecStart";
   ASSERT_EQ(program, command[0]);
 
+  // systemd splits a command at spaces, and the checkout's path may hold
+  // some: the unit runs the program through a link of the test's own.
   TempDir dir;
+  ASSERT_EQ(0, symlink(std::getenv("QUORVEL_BIN"), (dir / "quorvel").c_str()));
   std::string local = service;
-  local.replace(local.find(program), program.size(), std::getenv("QUORVEL_BIN"));
+  local.replace(local.find(program), program.size(), dir / "quorvel");
   write_file(dir / "quorvel-textfile.service", local);
   write_file(dir / "quorvel-textfile.timer", timer);
   const Said verify = shell(*analyze + " verify " + (dir / "quorvel-textfile.service") + " " +

@@ -358,7 +358,8 @@ TEST(LeakGroups, SumsByCommandUserAndCgroup) {
   EXPECT_EQ(strf("%-30s %6s %8s\n%-30s %6d %8d\n", "CGROUP", "PROCS", "FDs", path.c_str(), 3, 13), o.out);
 }
 
-// What Windows cannot show is refused there, and works here.
+// What Windows cannot show is refused there, and works here; what only
+// Windows has is refused here.
 TEST(LeakPlatform, WhatWineCannotShowIsRefused) {
   Decoy d({"qv-plat", 2, -1});
   const struct {
@@ -380,6 +381,20 @@ TEST(LeakPlatform, WhatWineCannotShowIsRefused) {
     } else {
       EXPECT_EQ(0, o.code) << c.part << ": " << o.err;
       EXPECT_NE("", o.out);
+    }
+  }
+  // And the other way round: the handle table is Windows' alone.
+  {
+    Sandbox sb;
+    const Outcome o = sb.run({"--handles", "-n", "1"});
+    if (under_runner()) {
+      EXPECT_EQ(0, o.code) << o.err;
+      EXPECT_EQ(0u, o.out.rfind("PID    COMMAND ", 0)) << o.out;
+      EXPECT_EQ(2u, split_lines(o.out).size()) << o.out;
+    } else {
+      EXPECT_EQ(2, o.code);
+      EXPECT_EQ("", o.out);
+      EXPECT_EQ("quorvel: error: --handles is not available in this build: the platform does not show it\n", o.err);
     }
   }
   if (under_runner()) return;

@@ -20,7 +20,9 @@ inline const std::string kLeakHelp =
     "  --watch SECONDS        repeat the report every SECONDS; --count K stops after K\n"
     "  --group-by KEY         one line per user, comm or cgroup\n"
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
-    "                         --warn P and --crit P per cent (default 80, 95)\n";
+    "                         --warn P and --crit P per cent (default 80, 95)\n"
+    "  --handles              rank by open handles from the system's handle table\n"
+    "                         (the Windows build; without a /proc there, the default)\n";
 
 // The lines of the fleet's options, after the leak-hunting ones.
 inline const std::string kFleetHelp =

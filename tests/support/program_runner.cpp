@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -43,6 +44,39 @@ bool drain(int fd, std::string& sink) {
     return true;  // EAGAIN: nothing more right now
   }
   return true;
+}
+
+std::string program() {
+  const char* bin = std::getenv("QUORVEL_BIN");
+  if (!bin || !*bin) throw std::runtime_error("QUORVEL_BIN is not set");
+  return bin;
+}
+
+// The sanitizer options `options` with their suppressions file copied into
+// `dir` (readable by all) and named there; nullopt when they name none.
+// A value may be quoted, as the sanitizers' parser allows for paths with
+// spaces.
+std::optional<std::string> with_suppressions_in(const std::string& options, const std::string& dir,
+                                                std::error_code& ec) {
+  const std::string key = "suppressions=";
+  const size_t at = options.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  size_t begin = at + key.size(), end;
+  std::string path;
+  if (begin < options.size() && (options[begin] == '\'' || options[begin] == '"')) {
+    end = options.find(options[begin], begin + 1);
+    if (end == std::string::npos) return std::nullopt;
+    path = options.substr(begin + 1, end - begin - 1);
+    ++end;
+  } else {
+    end = options.find_first_of(" \t\n,:", begin);
+    if (end == std::string::npos) end = options.size();
+    path = options.substr(begin, end - begin);
+  }
+  const std::string copy = dir + "/lsan.supp";
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec || chmod(copy.c_str(), 0644) != 0) return std::nullopt;
+  return options.substr(0, at) + key + "'" + copy + "'" + options.substr(end);
 }
 
 }  // namespace
@@ -177,8 +211,13 @@ std::string Sandbox::trend_cache() const {
 std::unique_ptr<RunningProcess> Sandbox::start(const std::vector<std::string>& args,
                                                const std::vector<EnvVar>& env,
                                                const Streams& streams, int uid) const {
-  const char* bin = std::getenv("QUORVEL_BIN");
-  if (!bin || !*bin) throw std::runtime_error("QUORVEL_BIN is not set");
+  return start_program(program(), args, env, streams, uid);
+}
+
+std::unique_ptr<RunningProcess> Sandbox::start_program(const std::string& bin,
+                                                       const std::vector<std::string>& args,
+                                                       const std::vector<EnvVar>& env,
+                                                       const Streams& streams, int uid) const {
   std::vector<std::string> argv;
   if (under_runner()) argv.push_back(resolve_program(std::getenv("QUORVEL_RUNNER")));
   argv.push_back(bin);
@@ -230,11 +269,28 @@ Outcome Sandbox::run(const std::vector<std::string>& args, const std::vector<Env
 }
 
 Outcome Sandbox::run_as(int uid, const std::vector<std::string>& args) const {
-  const std::string root = home_.substr(0, home_.rfind('/'));
+  const std::string root = root_.path();
   if (chmod(root.c_str(), 0711) != 0 || chown(home_.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0 ||
       chown(cwd_.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0)
     throw std::runtime_error("cannot hand the sandbox to user " + std::to_string(uid));
-  return start(args, {}, {}, uid)->finish(kKillAfter);
+  // The checkout may sit where the other user cannot go (a home directory
+  // of mode 0700), so that user runs a copy of the program from the
+  // sandbox, and reads a copy of the leak suppressions from there too.
+  const std::string bin = root_ / "bin";
+  const std::string copy = bin + "/quorvel";
+  std::vector<EnvVar> env;
+  std::error_code ec;
+  std::filesystem::create_directory(bin, ec);
+  if (!ec) std::filesystem::copy_file(program(), copy, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) {
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    std::optional<std::string> moved = lsan ? with_suppressions_in(lsan, bin, ec) : std::nullopt;
+    if (moved) env.push_back({"LSAN_OPTIONS", *moved + ":print_suppressions=0"});
+  }
+  if (ec || chmod(bin.c_str(), 0755) != 0 || chmod(copy.c_str(), 0755) != 0)
+    throw std::runtime_error("cannot copy the program to where user " + std::to_string(uid) +
+                             " reaches it: " + ec.message());
+  return start_program(copy, args, env, {}, uid)->finish(kKillAfter);
 }
 
 bool under_runner() {

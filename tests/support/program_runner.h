@@ -97,10 +97,16 @@ class Sandbox {
                                         const std::vector<EnvVar>& env = {},
                                         const Streams& streams = {}, int uid = -1) const;
   // Runs as run does, as the user `uid`, who is given the home and working
-  // folder; needs root.
+  // folder and a copy of the program that it can reach wherever the
+  // checkout is; needs root.
   Outcome run_as(int uid, const std::vector<std::string>& args) const;
 
  private:
+  std::unique_ptr<RunningProcess> start_program(const std::string& bin,
+                                                const std::vector<std::string>& args,
+                                                const std::vector<EnvVar>& env,
+                                                const Streams& streams, int uid) const;
+
   TempDir root_;
   std::string home_;
   std::string cwd_;

@@ -54,9 +54,12 @@ TEST(FdKinds, FirstMatchingRuleOfTheTarget) {
 TEST(FdKinds, TypesLineLargestFirstThenByName) {
   RowKinds k;
   k.readable = true;
-  k.counts = count_kinds({{0, "/dev/null"}, {1, "pipe:[1]"}, {2, "socket:[2]"}, {3, "pipe:[3]"}, {4, "/a"},
-                          {5, "socket:[5]"}, {6, "anon_inode:[eventfd]"}});
+  k.counts = count_kinds({{0, "/dev/null", ""}, {1, "pipe:[1]", ""}, {2, "socket:[2]", ""}, {3, "pipe:[3]", ""},
+                          {4, "/a", ""}, {5, "socket:[5]", ""}, {6, "anon_inode:[eventfd]", ""}});
   EXPECT_EQ("       types: 2 pipe, 2 socket, 1 device, 1 eventfd, 1 file\n", render_types_line(k));
+  // A kind the system names (a Windows handle's type) is taken as it is.
+  k.counts = count_kinds({{4, "C:\\a.txt", "File"}, {8, "", "Event"}, {12, "", "Event"}});
+  EXPECT_EQ("       types: 2 Event, 1 File\n", render_types_line(k));
   EXPECT_EQ("       types: none\n", render_types_line(RowKinds{true, {}}));
   EXPECT_EQ("       types: unreadable\n", render_types_line(RowKinds{}));
 }
@@ -64,8 +67,9 @@ TEST(FdKinds, TypesLineLargestFirstThenByName) {
 TEST(FdKinds, ListingShowsControlBytesAsQuestionMarks) {
   EXPECT_EQ("FD     KIND     TARGET\n"
             "0      file     /tmp/a?b?\n"
-            "10     socket   socket:[7]\n",
-            render_fd_listing({{0, "/tmp/a\x1b" "b\n"}, {10, "socket:[7]"}}));
+            "10     socket   socket:[7]\n"
+            "12     Event    \n",
+            render_fd_listing({{0, "/tmp/a\x1b" "b\n", ""}, {10, "socket:[7]", ""}, {12, "", "Event"}}));
 }
 
 std::vector<int> pids_of(const std::vector<Proc>& rows) {

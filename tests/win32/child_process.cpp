@@ -2,12 +2,14 @@
 
 namespace {
 
-std::wstring helper_command(const std::string& args) {
+const wchar_t kHelper[] = L"win32_child.exe";
+
+std::wstring command_line(const wchar_t* program, const std::string& args) {
   wchar_t self[MAX_PATH];
   const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring path(self, n);
   path.resize(path.find_last_of(L"\\/") + 1);
-  path += L"win32_child.exe";
+  path += program;
   return L"\"" + path + L"\" " + std::wstring(args.begin(), args.end());
 }
 
@@ -18,7 +20,7 @@ void make_pipe(HANDLE& read_end, HANDLE& write_end, bool child_reads) {
   SetHandleInformation(child_reads ? write_end : read_end, HANDLE_FLAG_INHERIT, 0);
 }
 
-PROCESS_INFORMATION spawn(const std::string& args, HANDLE input, HANDLE output) {
+PROCESS_INFORMATION spawn(const wchar_t* program, const std::string& args, HANDLE input, HANDLE output) {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -26,7 +28,7 @@ PROCESS_INFORMATION spawn(const std::string& args, HANDLE input, HANDLE output) 
   si.hStdOutput = output;
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi = {};
-  std::wstring command = helper_command(args);
+  std::wstring command = command_line(program, args);
   if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
     return {};
   CloseHandle(pi.hThread);
@@ -39,7 +41,7 @@ Child start_child(const std::string& args) {
   Child child;
   HANDLE read_end = nullptr;
   make_pipe(read_end, child.input, true);
-  const PROCESS_INFORMATION pi = spawn(args, read_end, GetStdHandle(STD_OUTPUT_HANDLE));
+  const PROCESS_INFORMATION pi = spawn(kHelper, args, read_end, GetStdHandle(STD_OUTPUT_HANDLE));
   CloseHandle(read_end);
   child.pid = pi.dwProcessId;
   child.process = pi.hProcess;
@@ -66,20 +68,49 @@ void release_child(Child& child) {
   child = Child{};
 }
 
-std::string child_output(const std::string& args) {
-  HANDLE read_end = nullptr, write_end = nullptr;
-  make_pipe(read_end, write_end, false);
-  const PROCESS_INFORMATION pi = spawn(args, GetStdHandle(STD_INPUT_HANDLE), write_end);
-  CloseHandle(write_end);  // so the read ends when the child does
-  std::string out;
-  char buffer[256];
-  DWORD got = 0;
-  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-    out.append(buffer, got);
-  CloseHandle(read_end);
-  if (pi.hProcess) {
-    WaitForSingleObject(pi.hProcess, 30000);
-    CloseHandle(pi.hProcess);
+std::string child_output(const std::string& args) { return program_output(kHelper, args).out; }
+
+ProgramRun start_program(const wchar_t* program, const std::string& args) {
+  ProgramRun run;
+  HANDLE write_end = nullptr;
+  make_pipe(run.output, write_end, false);
+  run.process = spawn(program, args, GetStdHandle(STD_INPUT_HANDLE), write_end).hProcess;
+  CloseHandle(write_end);  // so the read ends when the program does
+  return run;
+}
+
+bool read_line(ProgramRun& run, std::string& line) {
+  for (int i = 0; i < 1000000; ++i) {
+    const size_t eol = run.out.find('\n');
+    if (eol != std::string::npos) {
+      line = run.out.substr(0, eol);
+      run.out.erase(0, eol + 1);
+      return true;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    if (!ReadFile(run.output, buffer, sizeof buffer, &got, nullptr) || got == 0) return false;
+    run.out.append(buffer, got);
   }
-  return out;
+  return false;
+}
+
+long finish_program(ProgramRun& run) {
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(run.output, buffer, sizeof buffer, &got, nullptr) && got > 0) run.out.append(buffer, got);
+  CloseHandle(run.output);
+  run.output = nullptr;
+  DWORD code = 0;
+  const bool ended = run.process && WaitForSingleObject(run.process, 60000) == WAIT_OBJECT_0 &&
+                     GetExitCodeProcess(run.process, &code);
+  if (run.process) CloseHandle(run.process);
+  run.process = nullptr;
+  return ended ? static_cast<long>(code) : -1;
+}
+
+ProgramRun program_output(const wchar_t* program, const std::string& args) {
+  ProgramRun run = start_program(program, args);
+  run.code = finish_program(run);
+  return run;
 }
