@@ -155,6 +155,11 @@ TEST_F(ProcRoot, EveryReportReadsTheTableItIsGiven) {
   const Outcome missing = sb_.run({"--proc-root", root_ / "none"});
   EXPECT_EQ(1, missing.code);
   EXPECT_EQ("quorvel: " + (root_ / "none") + ": No such file or directory\n", missing.err);
+  if (under_runner()) {  // the one build with a handle table, which no folder can stand for
+    const Outcome both = sb_.run({"--proc-root", root_.path(), "--handles"});
+    EXPECT_EQ(2, both.code);
+    EXPECT_EQ("quorvel: error: --proc-root cannot go with --handles\n", both.err);
+  }
   const Outcome empty = sb_.run({"--proc-root="});
   EXPECT_EQ(2, empty.code);
   EXPECT_EQ("quorvel: error: --proc-root needs a directory\n", empty.err);
