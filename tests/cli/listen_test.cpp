@@ -5,13 +5,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -193,6 +196,81 @@ TEST_F(Listen, HostileClientsAreBounded) {
   }
   EXPECT_TRUE(scrape_ok());
   stop();
+}
+
+// Whether a thread of `pid` sits in the system call `number`, as its
+// task's syscall file says.
+bool thread_in_syscall(pid_t pid, long number) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    std::ifstream call(task.path() / "syscall");
+    long n = -1;
+    if (call >> n && n == number) return true;
+  }
+  return false;
+}
+
+// A scrape that arrives while a scan runs gets that scan's text. The scan
+// is held where it opens a process's name, a FIFO in a made-up table, until
+// the test writes the name; meanwhile a second scrape waits for it.
+TEST(ListenShared, ScrapesDuringAScanShareItsResult) {
+  if (!has_endpoint()) GTEST_SKIP() << "this build has no --listen endpoint";
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the threads' system calls are read by their x86-64 numbers";
+#else
+  constexpr long kOpenat = 257, kFutex = 202;
+  TempDir root;
+  write_file(root / "1/fd/0", "");
+  const std::string comm = root / "1/comm";
+  ASSERT_EQ(0, mkfifo(comm.c_str(), 0600));
+  Sandbox sb;
+  const int port = free_port();
+  auto server = sb.start({"--listen", "127.0.0.1:" + std::to_string(port), "--proc-root", root.path()});
+  ASSERT_TRUE(server->collect_until(
+      [&] { return status_line(http_exchange(port, "GET / HTTP/1.0\r\n\r\n")) == "HTTP/1.1 200 OK"; },
+      milliseconds(10000)));
+  const auto name_the_process = [&](const std::string& name) {
+    const int fifo = open(comm.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fifo, 0) << std::strerror(errno);
+    ASSERT_TRUE(write(fifo, name.data(), name.size()) == static_cast<ssize_t>(name.size()));
+    close(fifo);
+  };
+  const std::string get = "GET /metrics HTTP/1.0\r\n\r\n";
+  const int first = connect_loopback(port);
+  ASSERT_TRUE(send_all(first, get));
+  const bool held = server->collect_until([&] { return thread_in_syscall(server->pid(), kOpenat); },
+                                          milliseconds(10000));
+  if (!held) GTEST_SKIP() << "the scan did not wait at the FIFO";
+  const int second = connect_loopback(port);
+  ASSERT_TRUE(send_all(second, get));
+  ASSERT_TRUE(server->collect_until([&] { return thread_in_syscall(server->pid(), kFutex); },
+                                    milliseconds(10000)))
+      << "the second scrape never waited";
+  name_the_process("shared\n");
+  const std::string a = read_all(first), b = read_all(second);
+  close_now(first);
+  close_now(second);
+  const auto stamp = [](const std::string& reply) {
+    const size_t at = reply.find("\nquorvel_scan_timestamp_seconds ");
+    return at == std::string::npos ? std::string("none") : reply.substr(at, reply.find('\n', at + 1) - at);
+  };
+  EXPECT_NE(std::string::npos, a.find("comm=\"shared\"")) << a;
+  EXPECT_EQ(stamp(a), stamp(b)) << a << b;
+  EXPECT_EQ(a.substr(a.find("\r\n\r\n")), b.substr(b.find("\r\n\r\n"))) << "one scan, one text";
+
+  // A scrape after it scans anew.
+  const int third = connect_loopback(port);
+  ASSERT_TRUE(send_all(third, get));
+  ASSERT_TRUE(server->collect_until([&] { return thread_in_syscall(server->pid(), kOpenat); },
+                                    milliseconds(10000)));
+  name_the_process("again\n");
+  EXPECT_NE(std::string::npos, read_all(third).find("comm=\"again\"")) << "a new scan";
+  close_now(third);
+  kill(server->pid(), SIGTERM);
+  EXPECT_TRUE(server->wait_exit(milliseconds(10000)));
+  EXPECT_EQ(0, server->outcome().code);
+#endif
 }
 
 // Argument and start-up errors: one line, exit 2, before anything is served.
