@@ -273,6 +273,27 @@ TEST(ListenShared, ScrapesDuringAScanShareItsResult) {
 #endif
 }
 
+// A scan that fails is the scrape's failure (Prometheus marks the target
+// down), with the scanner's line as the body; the server goes on.
+TEST(ListenShared, AFailedScanIsAServerError) {
+  if (!has_endpoint()) GTEST_SKIP() << "this build has no --listen endpoint";
+  TempDir root;
+  Sandbox sb;
+  const int port = free_port();
+  auto server = sb.start({"--listen", "127.0.0.1:" + std::to_string(port), "--proc-root", root / "gone"});
+  std::string reply;
+  EXPECT_TRUE(server->collect_until(
+      [&] { return !(reply = http_exchange(port, "GET /metrics HTTP/1.0\r\n\r\n")).empty(); },
+      milliseconds(10000)));
+  EXPECT_EQ("HTTP/1.1 500 Internal Server Error", status_line(reply));
+  EXPECT_NE(std::string::npos,
+            reply.find("\r\n\r\nquorvel: " + (root / "gone") + ": No such file or directory\n"))
+      << reply;
+  kill(server->pid(), SIGTERM);
+  EXPECT_TRUE(server->wait_exit(milliseconds(10000)));
+  EXPECT_EQ(0, server->outcome().code);
+}
+
 // Argument and start-up errors: one line, exit 2, before anything is served.
 TEST(ListenErrors, OneLineAndExitTwo) {
   Sandbox sb;
