@@ -357,8 +357,11 @@ TEST(ExporterUnit, VerifiesAndItsCommandServes) {
   const std::string program = "/usr/bin/quorvel";
   const size_t at = unit.find("ExecStart=" + program + " --listen ${LISTEN} $ARGS\n");
   ASSERT_NE(std::string::npos, at) << unit;
-  unit.replace(at + 10, program.size(), std::getenv("QUORVEL_BIN"));
+  // systemd splits a command at spaces, which the checkout's path may hold:
+  // the unit runs the program through a link of the test's own.
   TempDir dir;
+  ASSERT_EQ(0, symlink(std::getenv("QUORVEL_BIN"), (dir / "quorvel").c_str()));
+  unit.replace(at + 10, program.size(), dir / "quorvel");
   write_file(dir / "quorvel-exporter.service", unit);
   const Said verify = shell(*analyze + " verify " + (dir / "quorvel-exporter.service"));
   EXPECT_EQ(0, verify.status) << verify.text;
