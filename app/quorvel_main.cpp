@@ -11,12 +11,13 @@
 #include "scan_options.h"
 #include "std_output.h"
 #include "themes.h"
+#include "trace.h"
 #include "window.h"
 
 namespace {
 
 // The lines after the common options', in the order the scanner's help has them.
-const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp + kFleetHelp;
+const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp + kTraceHelp + kFleetHelp;
 
 const PvApp kQuorvel = {
     "quorvel",
@@ -27,7 +28,7 @@ const PvApp kQuorvel = {
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
      "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--handles", "--handles=",
-     "--proc-root", "--proc-root=", "--listen", "--listen="},
+     "--trace", "--trace=", "--for", "--for=", "--proc-root", "--proc-root=", "--listen", "--listen="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };

@@ -8,7 +8,7 @@ console_dir=${CONSOLE_DIR:-build-console}
 window_dir=${WINDOW_DIR:-build}
 runs=${RUNS:-300}
 
-cmake -S . -B "$console_dir" -DQUORVEL_WINDOW=OFF -DQUORVEL_TESTS=OFF >/dev/null
+cmake -S . -B "$console_dir" -DQUORVEL_WINDOW=OFF -DQUORVEL_TRACE=OFF -DQUORVEL_TESTS=OFF >/dev/null
 cmake --build "$console_dir" -j --target quorvel hello >/dev/null
 commands=("$console_dir/bench/hello" "$console_dir/quorvel --version" "$console_dir/quorvel -n 10")
 if [ -x "$window_dir/quorvel" ]; then

@@ -15,6 +15,7 @@
 #include "render_report.h"
 #include "scan_options.h"
 #include "select.h"
+#include "trace.h"
 #include "trend_cache.h"
 #include "watch.h"
 
@@ -159,6 +160,7 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
   if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
   if (o.leak.fds_pid) return with_lines(r, fd_listing_result(root, o.leak.fds_pid));
+  if (o.leak.trace_pid) return with_lines(r, trace_run(o, root));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report
     return run_watch(o.leak, [&](const TrendHistory* previous, TrendHistory& counts) {

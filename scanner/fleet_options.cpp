@@ -65,6 +65,7 @@ bool fleet_fits(const ScanOptions& o, Result& r) {
                       : o.leak.watch > 0                                    ? "--watch"
                       : o.leak.check                                        ? "--check"
                       : o.leak.fds_pid                                      ? "--fds"
+                      : o.leak.trace_pid                                    ? "--trace"
                       : !o.logging.empty()                                  ? "--logging"
                                                                             : nullptr;
   return !other || fail(r, fmt("--listen cannot go with %s", other));

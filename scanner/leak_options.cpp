@@ -19,7 +19,8 @@ bool fail(Result& r, const std::string& line) {
 
 // The long options with a value, which take it as "--x=V" or "--x V"; the
 // short ones take only the next argument.
-const char* const kValued[] = {"--sort", "--fds", "--watch", "--count", "--group-by", "--warn", "--crit"};
+const char* const kValued[] = {"--sort", "--fds", "--watch", "--count", "--group-by", "--warn", "--crit",
+                               "--trace", "--for"};
 const char* const kShort[] = {"-p", "-u", "-c"};
 
 // The option's name as written before any "=".
@@ -107,6 +108,11 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
   } else if (name == "--count") {
     if (!whole_number(value, 1000000000L, o.reports))
       return fail(r, fmt("invalid --count '%s' (want a whole number > 0)", v));
+  } else if (name == "--trace") {
+    if (!parse_pid(v, o.trace_pid)) return fail(r, fmt("invalid --trace '%s' (want a process id)", v));
+  } else if (name == "--for") {
+    if (!decimal(value, o.trace_for) || !(o.trace_for > 0) || o.trace_for > 1e9)
+      return fail(r, fmt("invalid --for '%s' (want seconds > 0)", v));
   } else if (name == "--group-by") {
     if (!named(value, kGroupKeys, o.group_by)) return fail(r, fmt("unknown group key '%s' (want user, comm or cgroup)", v));
   } else {
@@ -173,6 +179,11 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
       conflict(r, o.check, "--check", o.watch > 0 || grouped || o.types, "--watch, --group-by or --types") ||
       conflict(r, grouped, "--group-by", o.types, "--types"))
     return false;
+  if (conflict(r, o.trace_pid != 0, "--trace",
+               o.check || o.fds_pid || grouped || o.types || !o.pids.empty() || !o.users.empty() || o.comm_given,
+               "--check, --fds, --group-by, --types, -p, -u or -c"))
+    return false;
+  if (o.trace_for > 0 && !o.trace_pid) return fail(r, "--for needs --trace");
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
   if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
   if (o.check && o.threshold_error.empty() && o.warn > o.crit)

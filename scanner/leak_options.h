@@ -28,6 +28,8 @@ struct LeakOptions {
   double warn = 80, crit = 95;  // per cent of a soft limit
   bool thresholds_given = false;  // "--warn" or "--crit" was on the command line
   std::string threshold_error;  // why "--warn"/"--crit" cannot be used; empty: fine
+  int trace_pid = 0;  // "--trace PID": follow that process's calls instead; 0: no
+  double trace_for = 0;  // "--for": seconds to trace; 0: until a signal
 };
 
 // True when `arg` names one of the options above.

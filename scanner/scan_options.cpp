@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "option_words.h"
+#include "trace.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ bool help_or_version(const std::vector<std::string>& args, Result& r) {
       return true;
     }
     if (a == "--help" || a == "-h") {
-      r.out = std::string(kHelpLines) + kCommonHelpLines + kScanOutputHelp + kLeakHelp + kFleetHelp;
+      r.out = std::string(kHelpLines) + kCommonHelpLines + kScanOutputHelp + kLeakHelp + kTraceHelp + kFleetHelp;
       return true;
     }
   }
@@ -142,6 +143,8 @@ bool reports_fit(const ScanOptions& o, Result& r) {
   if (formatted && (o.leak.fds_pid || o.leak.check))
     return fail(r, fmt("quorvel: error: %s cannot go with --format or --textfile",
                        o.leak.check ? "--check" : "--fds"));
+  if (o.leak.trace_pid && (o.format == OutputFormat::kProm || !o.textfile.empty()))
+    return fail(r, "quorvel: error: --trace has no prom form");
   return true;
 }
 

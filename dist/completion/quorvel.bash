@@ -63,7 +63,7 @@ _quorvel()
             local IFS=$'\n'
             COMPREPLY=($(compgen -d -- "$cur"))
             return ;;
-        --fds)
+        --fds | --trace)
             COMPREPLY=($(compgen -W "$(_quorvel_pids)" -- "$cur"))
             return ;;
         -p)
@@ -72,7 +72,7 @@ _quorvel()
         -u)
             _quorvel_list "$cur" "$(compgen -u)"
             return ;;
-        -n | --top | -c | --watch | --count | --warn | --crit | --geometry | --interval | --listen)
+        -n | --top | -c | --watch | --count | --warn | --crit | --geometry | --interval | --for | --listen)
             return ;;
     esac
 
@@ -80,7 +80,8 @@ _quorvel()
     # window; "mock" and "selftest" take nothing.
     local i scan="-n --top --trend --selftest -p -u -c --sort --types --fds
         --watch --count --group-by --format --textfile --check --warn --crit --handles
-        --proc-root --listen -h --help --version --verbose --quiet --logging --interval"
+        --trace --for --proc-root --listen
+        -h --help --version --verbose --quiet --logging --interval"
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == --logic ]] || continue
         if ((COMP_CWORD == i + 1)); then

@@ -311,6 +311,7 @@ TEST(ListenErrors, OneLineAndExitTwo) {
       {{"--listen", "9100", "--format", "json"}, "quorvel: error: --listen cannot go with --format other than prom\n"},
       {{"--listen", "9100", "--watch", "1"}, "quorvel: error: --listen cannot go with --watch\n"},
       {{"--listen", "9100", "--trend"}, "quorvel: error: --listen cannot go with --trend\n"},
+      {{"--listen", "9100", "--trace", "1"}, "quorvel: error: --listen cannot go with --trace\n"},
   };
   for (const Case& c : cases) {
     const Outcome o = sb.run(c.args);

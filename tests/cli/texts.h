@@ -1,13 +1,22 @@
 // The program's fixed texts, written out line by line as the user sees them.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include "report_text.h"
 
 namespace cli {
 
-// The lines of the leak-hunting options, last in both help texts.
+// Whether the program under test was built with "--trace": the native
+// builds where the tree's build found what it needs, never the Windows one.
+inline bool build_can_trace() {
+  const char* runner = std::getenv("QUORVEL_RUNNER");
+  return QUORVEL_TRACE_BUILT && !(runner && *runner);
+}
+
+// The lines of the leak-hunting options and of tracing, last in both help
+// texts.
 inline const std::string kLeakHelp =
     "leak hunting:\n"
     "  --top N                same as -n N\n"
@@ -22,7 +31,10 @@ inline const std::string kLeakHelp =
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
     "                         --warn P and --crit P per cent (default 80, 95)\n"
     "  --handles              rank by open handles from the system's handle table\n"
-    "                         (the Windows build; without a /proc there, the default)\n";
+    "                         (the Windows build; without a /proc there, the default)\n" +
+    std::string("  --trace PID            the code whose descriptors stay open; --for SECONDS\n") +
+    (build_can_trace() ? "                         (this build can trace, as root or with CAP_BPF and CAP_PERFMON)\n"
+                       : "                         (this build cannot trace)\n");
 
 // The lines of the fleet's options, after the leak-hunting ones.
 inline const std::string kFleetHelp =

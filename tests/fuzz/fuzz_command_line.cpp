@@ -2,8 +2,8 @@
 // split at NUL bytes, are the arguments after "quorvel". The process table
 // is a small fixture, and files the arguments name stay in a private folder:
 // arguments holding "/" are dropped, and the folder is emptied after each run.
-// "--watch" and "--listen" run until they are interrupted, so they are
-// dropped too. A "-c"
+// "--watch" and "--listen" run until they are interrupted, and "--trace"
+// follows a process until then, so all three are dropped too. A "-c"
 // pattern is cut to 16 bytes: compiling a regular expression costs memory
 // that grows with the product of its repetitions, which a user's own pattern
 // may make as large as it likes (as with grep -E).
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (args.back() == "-c" && arg.size() > 16) arg.resize(16);
     if (arg.find('/') == std::string::npos && arg.compare(0, 7, "--watch") != 0 &&
-        arg.compare(0, 8, "--listen") != 0)
+        arg.compare(0, 8, "--listen") != 0 && arg.compare(0, 7, "--trace") != 0)
       args.push_back(arg);
     arg.clear();
   }
