@@ -341,6 +341,14 @@ TEST(ListenErrors, OneLineAndExitTwo) {
   close(holder);
   EXPECT_EQ(2, busy.code);
   EXPECT_EQ("quorvel: error: cannot listen on 127.0.0.1:" + port + ": Address already in use\n", busy.err);
+  // A privileged port, for a user without the right to it.
+  std::ifstream unprivileged("/proc/sys/net/ipv4/ip_unprivileged_port_start");
+  int first_free = 0;
+  if (geteuid() == 0 && unprivileged >> first_free && first_free > 80) {
+    const Outcome denied = sb.run_as(65534, {"--listen", "127.0.0.1:80"});
+    EXPECT_EQ(2, denied.code);
+    EXPECT_EQ("quorvel: error: cannot listen on 127.0.0.1:80: Permission denied\n", denied.err);
+  }
   const Outcome bad = sb.run({"--listen", "[fe80::zz]:" + port});
   EXPECT_EQ(2, bad.code);
   EXPECT_EQ("quorvel: error: invalid --listen address 'fe80::zz' (want an IP address)\n", bad.err);
