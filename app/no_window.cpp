@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "options.h"
+#include "proc_table.h"
 #include "quorvel.h"
 #include "window.h"
 
@@ -12,5 +13,5 @@ int run_window(const PvApp&) {
     std::fputs("quorvel: error: --screenshot needs the window, and this build has none\n", stderr);
     return 2;
   }
-  return print_result(logic_run({}));
+  return print_result(logic_run_at({}, kSystemProcTable, g_opts.verbosity));
 }

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "console_run.h"
+#include "check.h"
 #include "metrics_server.h"
 #include "options.h"
 #include "quorvel_main.h"
@@ -17,7 +17,7 @@
 namespace {
 
 // The lines after the common options', in the order the scanner's help has them.
-const std::string kScanMoreHelp = std::string(kScanOutputHelp) + kLeakHelp + kTraceHelp + kFleetHelp;
+const std::string kScanMoreHelp = scan_output_help() + kLeakHelp + kTraceHelp + kFleetHelp;
 
 const PvApp kQuorvel = {
     "quorvel",
@@ -28,19 +28,19 @@ const PvApp kQuorvel = {
      "--format", "--format=", "--textfile", "--textfile=", "--sort", "--sort=", "--types", "--types=",
      "--fds", "--fds=", "--watch", "--watch=", "--count", "--count=", "--group-by", "--group-by=",
      "--check", "--check=", "--warn", "--warn=", "--crit", "--crit=", "--handles", "--handles=",
-     "--trace", "--trace=", "--for", "--for=", "--proc-root", "--proc-root=", "--listen", "--listen="},
+     "--trace", "--trace=", "--for", "--for=", "--output", "--output=", "--cmdline", "--cmdline=", "--summary",
+     "--summary=", "--deleted", "--deleted=", "--proc-root", "--proc-root=", "--listen", "--listen="},
     {"allocated_fds"},
     kScanMoreHelp.c_str(),
 };
 
 // The console run of the application arguments, or the metrics endpoint
 // where they ask for one.
-int console_main(const std::vector<std::string>& args, const char* proc_root) {
+int console_main(const std::vector<std::string>& args, const char* proc_root, int verbosity = 0) {
   Result r;
   ScanOptions o;
-  if (!parse_scan_options(args, o, r)) return print_result(r);
-  if (o.fleet.listen_port) return serve_metrics(o, proc_root);
-  return print_result(run_scan(o, proc_root));
+  if (parse_scan_options(args, o, r) && o.fleet.listen_port) return serve_metrics(o, proc_root);
+  return print_result(logic_run_at(args, proc_root, verbosity));
 }
 
 // `rest` begins with "--logic"; the command follows it.
@@ -61,6 +61,14 @@ int quorvel_main(int argc, char** argv, const char* proc_root) {
   prepare_process(argc, argv);
   g_opts = PvOptions{};
   const PvParseResult parsed = pv_options_parse(argc, argv, kQuorvel, g_opts);
+  if (parsed.outcome == PvParseResult::kFailed && check_asked(std::vector<std::string>(argv + 1, argv + argc))) {
+    // The first line of the complaint is the reason; the usage after it
+    // stays on standard error.
+    Result failed;
+    failed.err.push_back(parsed.err.substr(0, parsed.err.find('\n')));
+    const Result unknown = check_unknown_after(failed);
+    return pv_print("quorvel", unknown.out, parsed.err, unknown.code);
+  }
   if (parsed.outcome != PvParseResult::kGoOn)
     return pv_print("quorvel", parsed.out, parsed.err,
                     parsed.outcome == PvParseResult::kDone ? 0 : 2);
@@ -69,5 +77,5 @@ int quorvel_main(int argc, char** argv, const char* proc_root) {
   const std::vector<std::string>& rest = g_opts.rest;
   if (!rest.empty() && rest[0] == "--logic") return logic_command(rest, proc_root);
   if (rest.empty() && std::getenv("DISPLAY")) return run_window(kQuorvel);
-  return console_main(rest, proc_root);
+  return console_main(rest, proc_root, g_opts.verbosity);
 }

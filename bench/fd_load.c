@@ -12,12 +12,18 @@
  * child asks the kernel for SIGKILL when its parent dies, and has its own
  * alarm a little after the time-out as a last resort.
  *
- * Usage: fd_load [-p PROCS] [-f FDS] [-t SECONDS]
+ * With -s the descriptors from 3 on are sockets instead: a TCP listener on
+ * loopback and connections to it, both ends held by the same child (one
+ * UNIX socket makes up an odd count), for timing what reads sockets.
+ *
+ * Usage: fd_load [-p PROCS] [-f FDS] [-t SECONDS] [-s]
  */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -26,6 +32,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -38,10 +45,11 @@ static int g_nchildren;
 
 static void usage(FILE *to) {
   fprintf(to,
-          "usage: fd_load [-p PROCS] [-f FDS] [-t SECONDS]\n"
+          "usage: fd_load [-p PROCS] [-f FDS] [-t SECONDS] [-s]\n"
           "  -p PROCS    child processes (default 300, at most %d)\n"
           "  -f FDS      open descriptors per child (default 1000, at least 3)\n"
-          "  -t SECONDS  stop by itself after this long (default 600)\n",
+          "  -t SECONDS  stop by itself after this long (default 600)\n"
+          "  -s          descriptors 3 and up are loopback TCP connections\n",
           kMaxProcs);
 }
 
@@ -101,7 +109,30 @@ static void close_all_but(int keep) {
   for (int i = 0; i < n; ++i) close(fds[i]);
 }
 
-static void child_main(pid_t parent, int ready_fd, int nfds, int seconds) {
+/* Sockets until descriptor nfds-1 is open: a listener on loopback, then
+ * connected pairs, each accepted at once so the backlog never fills. */
+static int open_sockets(int nfds) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in a;
+  memset(&a, 0, sizeof a);
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (listener < 0 || bind(listener, (struct sockaddr *)&a, sizeof a) != 0 || listen(listener, 16) != 0 ||
+      getsockname(listener, (struct sockaddr *)&a, &len) != 0)
+    return -1;
+  int last = listener;
+  while (last + 2 < nfds) {
+    int c = socket(AF_INET, SOCK_STREAM, 0);
+    if (c < 0 || connect(c, (struct sockaddr *)&a, sizeof a) != 0) return -1;
+    last = accept(listener, NULL, NULL);
+    if (last < 0) return -1;
+  }
+  if (last + 1 < nfds && socket(AF_UNIX, SOCK_STREAM, 0) < 0) return -1;
+  return 0;
+}
+
+static void child_main(pid_t parent, int ready_fd, int nfds, int seconds, int sockets) {
   /* Die with the parent, whatever kills it. */
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(1);
@@ -127,8 +158,9 @@ static void child_main(pid_t parent, int ready_fd, int nfds, int seconds) {
 
   int null_fd = open("/dev/null", O_RDWR);
   if (null_fd != 0) goto fail;
-  for (int fd = 1; fd < nfds; ++fd)
+  for (int fd = 1; fd < (sockets ? 3 : nfds); ++fd)
     if (dup2(0, fd) != fd) goto fail;
+  if (sockets && open_sockets(nfds) != 0) goto fail;
 
   status = 'R';
   if (write(ready_fd, &status, 1) != 1) _exit(1);
@@ -141,9 +173,9 @@ fail:
 }
 
 int main(int argc, char **argv) {
-  int procs = 300, nfds = 1000, seconds = 600;
+  int procs = 300, nfds = 1000, seconds = 600, sockets = 0;
   int opt;
-  while ((opt = getopt(argc, argv, "p:f:t:h")) != -1) {
+  while ((opt = getopt(argc, argv, "p:f:t:sh")) != -1) {
     switch (opt) {
       case 'p':
         if (!parse_int(optarg, 1, kMaxProcs, &procs)) goto bad;
@@ -153,6 +185,9 @@ int main(int argc, char **argv) {
         break;
       case 't':
         if (!parse_int(optarg, 1, kMaxSeconds, &seconds)) goto bad;
+        break;
+      case 's':
+        sockets = 1;
         break;
       case 'h':
         usage(stdout);
@@ -212,7 +247,7 @@ int main(int argc, char **argv) {
       perror("fd_load: fork");
       goto out;
     }
-    if (pid == 0) child_main(self, ready[1], nfds, seconds);
+    if (pid == 0) child_main(self, ready[1], nfds, seconds, sockets);
     g_children[g_nchildren++] = pid;
   }
   close(ready[1]);

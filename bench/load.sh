@@ -12,11 +12,11 @@ stop_load() {
 trap stop_load EXIT
 trap 'stop_load; trap - EXIT; exit 130' INT TERM HUP
 
-# start_load FD_LOAD PROCS FDS LOG starts the load and waits at most a minute
-# for it to say it is ready; without that, its log goes to standard error and
-# the status is 1.
+# start_load FD_LOAD PROCS FDS LOG [FLAG] starts the load (FLAG: -s for
+# sockets) and waits at most a minute for it to say it is ready; without
+# that, its log goes to standard error and the status is 1.
 start_load() {
-  setsid "$1" -p "$2" -f "$3" -t 600 >"$4" 2>&1 &
+  setsid "$1" -p "$2" -f "$3" -t 600 ${5:-} >"$4" 2>&1 &
   LOAD_PID=$!
   for _ in $(seq 600); do
     grep -q '^ready' "$4" && return 0

@@ -11,3 +11,8 @@
 // row. On refusal adds the message to `r`, sets exit code 2 and returns
 // false, the file untouched.
 bool open_console_log(PvCsvLogger& log, const std::string& path, Result& r);
+
+// Writes the shutdown row of an open `log` and closes it. The first row
+// that could not be written (here or at the open) adds one warning to `r`;
+// lost rows never change the exit code.
+void close_console_log(PvCsvLogger& log, Result& r);

@@ -7,8 +7,10 @@
 
 #include "check.h"
 #include "console_log.h"
+#include "deleted_files.h"
 #include "fd_listing.h"
 #include "group.h"
+#include "owners.h"
 #include "proc_table.h"
 #include "quorvel.h"
 #include "rank.h"
@@ -48,21 +50,25 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const auto began = std::chrono::steady_clock::now();
   std::string error;
-  if (!scan_proc_table(proc_root, scan, error)) {
+  if (!scan_proc_table(proc_root, scan, error, needs_owners(o.leak))) {
     if (o.leak.check) return check_unknown(fmt("%s: %s", proc_root, error.c_str()));
     r.err.push_back(fmt("quorvel: %s: %s", proc_root, error.c_str()));
     r.code = 1;
     return r;
   }
-  if (o.verbosity == 1 && scan.unreadable > 0)
-    r.err.push_back(fmt("quorvel: %d processes unreadable (their descriptors are not counted)",
-                        scan.unreadable));
+  const bool verbose = o.verbosity == 1 || o.tell_unseen;
+  const bool hides = (verbose || o.leak.check) && table_hides_processes(proc_root);
+  if (verbose && (scan.unreadable > 0 || hides))
+    r.err.push_back(fmt("quorvel: %d processes unreadable (their descriptors are not counted)%s", scan.unreadable,
+                        hides ? "; the process table hides other users' processes" : ""));
+  Unseen unseen;
+  unseen.hidden = hides && hidden_may_be_selected(o.leak, scan, own_user());
   std::vector<Proc>& rows = scan.rows;
   select_rows(proc_root, o.leak, rows);
   // Names and limits are the expensive part of a row: read them only for
   // the rows the report shows, unless the ranking itself needs one of them.
   // The prom text's worst ratio looks at every selected row's limit.
-  const bool prom = o.format == OutputFormat::kProm || !o.textfile.empty();
+  const bool prom = report_format(o) == OutputFormat::kProm;
   const bool all_limits = needs_all_limits(o.leak) || prom;
   const bool all_names = needs_all_names(o.leak) || o.leak.comm_given;  // a name filter read them
   if (all_limits)
@@ -72,16 +78,23 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort);
   if (o.leak.check) {
     if (!rows.empty() && !all_names) read_proc_comm(proc_root, rows[0]);
-    return with_lines(r, check_result(scan, o.leak));
+    unseen.unreadable = count_unreadable_selected(proc_root, o.leak, scan.unreadable_rows);
+    return with_lines(r, check_result(scan, o.leak, unseen));
   }
-  PromGroups groups;
+  // The prom text keeps the rows beside the groups; the other formats show
+  // the groups alone.
+  std::vector<Group> groups;
   if (o.leak.group_by != GroupKey::kNone) {
     if (!prom) return with_lines(r, group_result(o, proc_root, scan));
-    groups = {o.leak.group_by, scan_groups(proc_root, scan, o.leak.group_by)};
+    groups = scan_groups(proc_root, scan, o.leak.group_by);
   }
+  if (o.leak.deleted) return with_lines(r, deleted_result(o, proc_root, scan));
   const int shown = shown_rows(rows.size(), o.count);
   read_shown_details(proc_root, rows, shown, all_names, all_limits);
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
+  scan.columns.list = o.leak.columns;
+  scan.columns.extras = read_extras(proc_root, rows, shown, o.leak.columns);
+  if (o.format == OutputFormat::kTable && o.textfile.empty()) scan.columns.width = terminal_width();
   scan.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (o.leak.watch > 0)
     for (const Proc& p : rows) counts[p.pid] = p.fds;
@@ -97,24 +110,25 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   const TrendHistory history =
       (o.trend && !previous) || keeps_history ? trend_cache_load(cache) : TrendHistory{};
   if (!previous && o.trend) apply_trend(history, rows, shown);
+  const std::string report = o.leak.group_by != GroupKey::kNone
+                                 ? output_format(report_format(o)).groups(scan, groups, shown, o.leak.group_by)
+                                 : render_report(report_format(o), scan, shown, trend);
   if (!o.textfile.empty()) {
-    if (!pv_replace_file(o.textfile, render_report(OutputFormat::kProm, scan, shown, trend, groups), 0644,
-                         error)) {
+    if (pv_replace_file(o.textfile, report, 0644, error) != PvReplaced::kDone) {
       r.err.push_back(fmt("quorvel: error: cannot write %s: %s", o.textfile.c_str(), error.c_str()));
       r.code = 2;
       return r;
     }
   } else {
-    r.out = render_report(o.format, scan, shown, trend, groups);
+    r.out = report;
   }
   if (o.selftest || o.trend)
     trend_cache_write(cache, rows, keeps_history ? history : TrendHistory{});
   if (o.selftest) {
     const std::string line = fmt("selftest: ok (%zu processes scanned, top %ld FDs)", rows.size(),
                                  rows.empty() ? 0L : static_cast<long>(rows[0].fds));
-    // Only the table is for reading; any other report is a document for a
-    // program, and the line goes beside it, not into it.
-    if (o.textfile.empty() && o.format == OutputFormat::kTable)
+    // A document for a program gets the line beside it, not into it.
+    if (output_format(report_format(o)).for_people)
       r.out += line + "\n";
     else
       r.err.push_back(line);
@@ -138,28 +152,18 @@ const char* root_of(const ScanOptions& o, const char* default_root) {
   return table_root(default_root, o.leak.handles);
 }
 
-}  // namespace
-
-Result scrape_once(const ScanOptions& o, const char* proc_root) {
-  ScanOptions scrape = o;
-  scrape.format = OutputFormat::kProm;
-  TrendHistory counts;
-  return scan_report(scrape, root_of(o, proc_root), nullptr, counts);
-}
-
-Result run_scan(const ScanOptions& o, const char* proc_root) {
+// The run's steps once its log (if any) is open.
+Result run_logged(const ScanOptions& o, const char* proc_root, Result& r) {
   const char* root = root_of(o, proc_root);
-  Result r;
   if (o.fleet.listen_port) {
     // Serving needs the program's own entry, which owns the signals.
     r.err.push_back("quorvel: error: --listen serves only from the command line");
     r.code = 2;
     return r;
   }
-  PvCsvLogger log;  // its shutdown row is written when the run ends
-  if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
-  if (o.leak.fds_pid) return with_lines(r, fd_listing_result(root, o.leak.fds_pid));
+  if (o.leak.fds_pid)
+    return with_lines(r, fd_listing_result(root, o.leak.fds_pid, o.format, o.leak.summary));
   if (o.leak.trace_pid) return with_lines(r, trace_run(o, root));
   if (o.leak.watch > 0) {
     print_result(r);  // the diagnostics come before the first report
@@ -171,11 +175,35 @@ Result run_scan(const ScanOptions& o, const char* proc_root) {
   return with_lines(r, scan_report(o, root, nullptr, counts));
 }
 
-Result logic_run_at(const std::vector<std::string>& args, const char* proc_root) {
-  Result r;
-  ScanOptions o;
-  if (!parse_scan_options(args, o, r)) return r;
-  return run_scan(o, proc_root);
+}  // namespace
+
+Result scrape_once(const ScanOptions& o, const char* proc_root) {
+  ScanOptions scrape = o;
+  scrape.format = OutputFormat::kProm;
+  TrendHistory counts;
+  return scan_report(scrape, root_of(o, proc_root), nullptr, counts);
 }
 
-Result logic_run(const std::vector<std::string>& args) { return logic_run_at(args, "/proc"); }
+Result run_scan(const ScanOptions& o, const char* proc_root) {
+  Result r;
+  PvCsvLogger log;
+  if (!o.logging.empty() && !open_console_log(log, o.logging, r)) return r;
+  Result done = run_logged(o, proc_root, r);
+  // The shutdown row is written as the run ends, before its result prints.
+  close_console_log(log, done);
+  return done;
+}
+
+Result logic_run_at(const std::vector<std::string>& args, const char* proc_root, int verbosity) {
+  Result r;
+  ScanOptions o;
+  if (parse_scan_options(args, o, r)) {
+    o.tell_unseen = verbosity == 1;
+    r = run_scan(o, proc_root);
+  }
+  // A monitor reads exit 2 as CRITICAL: a check that cannot run says UNKNOWN.
+  if (r.code == 2 && r.out.empty() && check_asked(args)) return check_unknown_after(r);
+  return r;
+}
+
+Result logic_run(const std::vector<std::string>& args) { return logic_run_at(args, kSystemProcTable); }

@@ -1,21 +1,27 @@
 #include "fd_listing.h"
 
+#include "csv_common.h"
+
+#include "net_namespaces.h"
 #include "owners.h"
+#include "render_json.h"
 
 std::vector<RowKinds> shown_row_kinds(const char* root, const std::vector<Proc>& rows, int shown) {
   std::vector<RowKinds> kinds;
+  NetNamespaces namespaces(root);
   for (int i = 0; i < shown; ++i) {
+    const int pid = rows[static_cast<size_t>(i)].pid;
     std::vector<FdEntry> entries;
     std::string error;
     RowKinds k;
-    k.readable = list_fds(root, rows[static_cast<size_t>(i)].pid, entries, error);
-    k.counts = count_kinds(entries);
+    k.readable = list_fds(root, pid, entries, error);
+    k.counts = count_kinds(entries, namespaces.tables_for(pid, entries));
     kinds.push_back(k);
   }
   return kinds;
 }
 
-Result fd_listing_result(const char* root, int pid) {
+Result fd_listing_result(const char* root, int pid, OutputFormat format, bool summary) {
   Result r;
   std::vector<FdEntry> entries;
   std::string error;
@@ -24,6 +30,14 @@ Result fd_listing_result(const char* root, int pid) {
     r.code = 1;
     return r;
   }
-  r.out = render_fd_listing(entries);
+  NetNamespaces namespaces(root);
+  const SocketTable* sockets = namespaces.tables_for(pid, entries);
+  const bool one_line_each = format == OutputFormat::kNdjson;
+  if (format == OutputFormat::kTable)
+    r.out = summary ? render_summary(summarize(entries, sockets)) : render_fd_listing(entries, sockets);
+  else if (summary)
+    r.out = render_summary_json(pv_utc_timestamp(), pid, summarize(entries, sockets), one_line_each);
+  else
+    r.out = render_fds_json(pv_utc_timestamp(), pid, entries, sockets, one_line_each);
   return r;
 }

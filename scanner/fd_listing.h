@@ -6,10 +6,11 @@
 
 #include "fd_kinds.h"
 #include "quorvel.h"
+#include "scan_options.h"
 
 // The kinds of the first `shown` of `rows`, read from below `root`.
 std::vector<RowKinds> shown_row_kinds(const char* root, const std::vector<Proc>& rows, int shown);
 
-// The listing of process `pid`, or the error (exit 1) when it does not
-// exist or cannot be read.
-Result fd_listing_result(const char* root, int pid);
+// The listing of process `pid` (with `summary`, its distinct targets) in
+// `format`, or the error (exit 1) when it does not exist or cannot be read.
+Result fd_listing_result(const char* root, int pid, OutputFormat format, bool summary);

@@ -6,11 +6,15 @@
 #include "owners.h"
 #include "printable.h"
 #include "rank.h"
-#include "render_json.h"
 
-std::string group_name(const char* root, const Proc& p, GroupKey key) {
+std::string group_name(const char* root, const Proc& p, GroupKey key, std::map<int, std::string>& users) {
   std::string name;
-  if (key == GroupKey::kUser && p.uid >= 0) name = user_name(p.uid);
+  if (key == GroupKey::kUser && p.uid >= 0) {
+    // Each look-up reads the user database: once per user, not per process.
+    auto known = users.find(p.uid);
+    if (known == users.end()) known = users.emplace(p.uid, user_name(p.uid)).first;
+    name = known->second;
+  }
   if (key == GroupKey::kComm) name = p.comm;
   if (key == GroupKey::kCgroup) name = read_cgroup(root, p.pid);
   return name.empty() ? "?" : name;
@@ -47,7 +51,8 @@ std::string render_groups(const std::vector<Group>& groups, int shown, GroupKey 
 
 std::vector<Group> scan_groups(const char* root, const Scan& scan, GroupKey key) {
   std::vector<std::string> names;
-  for (const Proc& p : scan.rows) names.push_back(group_name(root, p, key));
+  std::map<int, std::string> users;
+  for (const Proc& p : scan.rows) names.push_back(group_name(root, p, key, users));
   return sum_groups(names, scan.rows);
 }
 
@@ -55,10 +60,7 @@ Result group_result(const ScanOptions& o, const char* root, const Scan& scan) {
   const std::vector<Group> groups = scan_groups(root, scan, o.leak.group_by);
   const int shown = shown_rows(groups.size(), o.count);
   Result r;
-  if (o.format == OutputFormat::kTable)
-    r.out = render_groups(groups, shown, o.leak.group_by);
-  else
-    r.out = render_groups_json(scan, groups, shown, group_key_name(o.leak.group_by),
-                               o.format == OutputFormat::kNdjson);
+  // The parser refused the formats that have no form for groups.
+  r.out = output_format(o.format).groups(scan, groups, shown, o.leak.group_by);
   return r;
 }

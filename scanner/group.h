@@ -2,6 +2,7 @@
 // cgroup, one line per group.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ struct Group {
   double worst_ratio = 0;  // of the member nearest its soft limit; 0: none has a limit
 };
 
-// The group `p` belongs to under `key`: its owner's name, its command name
-// (read before) or its cgroup path read from below `root`; "?" when unknown.
-std::string group_name(const char* root, const Proc& p, GroupKey key);
+// The group `p` belongs to under `key`: its owner's name (kept in `users`
+// by id for the next process of the same user), its command name (read
+// before) or its cgroup path read from below `root`; "?" when unknown.
+std::string group_name(const char* root, const Proc& p, GroupKey key, std::map<int, std::string>& users);
 
 // The groups of `rows`, rows[i] belonging to names[i]: most descriptors
 // first, ties by name.

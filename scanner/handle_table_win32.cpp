@@ -211,6 +211,15 @@ void read_handle_comm(Proc& row) {
   row.comm[n] = '\0';
 }
 
+bool read_gui_objects(int pid, long long& gdi, long long& user) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!process) return false;
+  gdi = GetGuiResources(process, GR_GDIOBJECTS);
+  user = GetGuiResources(process, GR_USEROBJECTS);
+  CloseHandle(process);
+  return true;
+}
+
 bool list_handles(int pid, std::vector<FdEntry>& entries, std::string& error) {
   std::vector<SystemHandle> handles;
   if (!read_system_handles(handles)) {

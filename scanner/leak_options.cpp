@@ -19,29 +19,12 @@ bool fail(Result& r, const std::string& line) {
 
 // The long options with a value, which take it as "--x=V" or "--x V"; the
 // short ones take only the next argument.
-const char* const kValued[] = {"--sort", "--fds", "--watch", "--count", "--group-by", "--warn", "--crit",
-                               "--trace", "--for"};
-const char* const kShort[] = {"-p", "-u", "-c"};
+const char* const kValued[] = {"--sort", "--fds",  "--watch",  "--count",  "--group-by", "--warn",
+                               "--crit", "--output", "--cmdline", "--trace", "--for"};
+const char* const kShort[] = {"-p", "-u", "-c", "-o"};
 
 // The option's name as written before any "=".
 std::string name_of(const std::string& arg) { return arg.substr(0, arg.find('=')); }
-
-// Digits with at most one decimal point among them, as a person writes a
-// number of seconds or a per cent: no signs, exponents or hexadecimal.
-bool decimal(const std::string& text, double& value) {
-  size_t digits = 0, points = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9')
-      ++digits;
-    else if (c == '.')
-      ++points;
-    else
-      return false;
-  }
-  if (digits == 0 || points > 1) return false;
-  value = std::strtod(text.c_str(), nullptr);
-  return true;
-}
 
 bool whole_number(const std::string& text, long max, long& value) {
   double v;
@@ -60,8 +43,8 @@ std::vector<std::string> split_commas(const std::string& text) {
   }
 }
 
+// Appends the ids of `text` to `pids`: a repeated "-p" adds to the list.
 bool pid_list(const std::string& text, std::vector<int>& pids) {
-  pids.clear();
   for (const std::string& item : split_commas(text)) {
     int pid;
     if (!parse_pid(item.c_str(), pid)) return false;
@@ -70,16 +53,13 @@ bool pid_list(const std::string& text, std::vector<int>& pids) {
   return true;
 }
 
-// A per cent for "--warn" or "--crit". A bad one is no usage error: the
+// A threshold for "--warn" or "--crit". A bad one is no usage error: the
 // check reports it as its own verdict, so a monitor sees why it cannot judge.
-void threshold(const std::string& name, const std::string& value, double& field, LeakOptions& o) {
-  double v;
-  if (decimal(value, v) && v <= 100) {
-    field = v;
-    return;
-  }
+void threshold(const std::string& name, const std::string& value, Threshold& field, LeakOptions& o) {
+  if (parse_threshold(value, field)) return;
   if (o.threshold_error.empty())
-    o.threshold_error = fmt("invalid %s '%s' (want a per cent from 0 to 100)", name.c_str(), value.c_str());
+    o.threshold_error =
+        fmt("invalid %s '%s' (want a per cent from 0 to 100, or a range of them)", name.c_str(), value.c_str());
 }
 
 const std::pair<const char*, SortKey> kSortKeys[] = {
@@ -92,12 +72,23 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
   if (name == "-p") {
     if (!pid_list(value, o.pids)) return fail(r, fmt("invalid PID list '%s' (want PID[,PID...])", v));
   } else if (name == "-u") {
-    o.users = split_commas(value);
+    for (const std::string& user : split_commas(value)) o.users.push_back(user);
   } else if (name == "-c") {
+    // Two expressions would have to be joined one way or the other; "|"
+    // inside one says which.
+    if (o.comm_given) return fail(r, "-c can be given only once (join the expressions with |)");
     CommPattern pattern;
-    if (!pattern.compile(value)) return fail(r, fmt("invalid expression '%s' for -c", v));
+    if (!pattern.compile(value)) return fail(r, pattern_error_text(pattern.error, value));
     o.comm_pattern = value;
     o.comm_given = true;
+  } else if (name == "--cmdline") {
+    CommPattern pattern;
+    if (!pattern.compile(value)) return fail(r, fmt("invalid expression '%s' for --cmdline", v));
+    o.cmdline_pattern = value;
+    o.cmdline_given = true;
+  } else if (name == "-o" || name == "--output") {
+    std::string error;
+    if (!parse_columns(value, o.columns, error)) return fail(r, error);
   } else if (name == "--sort") {
     if (!named(value, kSortKeys, o.sort)) return fail(r, fmt("unknown sort key '%s' (want fds, percent, pid or name)", v));
   } else if (name == "--fds") {
@@ -137,13 +128,16 @@ const char* refused_part(const LeakOptions& o) {
   const bool targets = o.handles || platform_shows(PlatformPart::kDescriptorTargets);
   if (o.types && !targets) return "--types";
   if (o.fds_pid && !targets) return "--fds";
+  // Deleted files are the process table's: handles have no links to count.
+  if (o.deleted && (o.handles || !platform_shows(PlatformPart::kDescriptorTargets))) return "--deleted";
   return nullptr;
 }
 
 }  // namespace
 
 bool is_leak_option(const std::string& arg) {
-  if (arg == "--types" || arg == "--check" || arg == "--handles") return true;
+  if (arg == "--types" || arg == "--check" || arg == "--handles" || arg == "--summary" || arg == "--deleted")
+    return true;
   for (const char* s : kShort)
     if (arg == s) return true;
   for (const char* name : kValued)
@@ -165,6 +159,10 @@ bool parse_leak_option(const std::vector<std::string>& args, size_t& i, LeakOpti
     o.handles = true;
     return true;
   }
+  if (a == "--summary" || a == "--deleted") {
+    (a == "--summary" ? o.summary : o.deleted) = true;
+    return true;
+  }
   // A short option is recognised only alone, so its value is the next word.
   const std::string name = name_of(a);
   std::string value;
@@ -177,19 +175,27 @@ bool finish_leak_options(LeakOptions& o, Result& r) {
   if (conflict(r, o.fds_pid != 0, "--fds", o.check || o.watch > 0 || grouped || o.types,
                "--check, --watch, --group-by or --types") ||
       conflict(r, o.check, "--check", o.watch > 0 || grouped || o.types, "--watch, --group-by or --types") ||
-      conflict(r, grouped, "--group-by", o.types, "--types"))
+      conflict(r, grouped, "--group-by", o.types, "--types") ||
+      conflict(r, !o.columns.empty(), "-o", o.fds_pid != 0 || o.check || grouped, "--fds, --check or --group-by") ||
+      conflict(r, o.deleted, "--deleted", o.fds_pid != 0 || o.check || o.watch > 0 || grouped || o.types || !o.columns.empty(),
+               "--fds, --check, --watch, --group-by, --types or -o"))
     return false;
   if (conflict(r, o.trace_pid != 0, "--trace",
-               o.check || o.fds_pid || grouped || o.types || !o.pids.empty() || !o.users.empty() || o.comm_given,
-               "--check, --fds, --group-by, --types, -p, -u or -c"))
+               o.check || o.fds_pid || o.deleted || grouped || o.types || !o.columns.empty() || !o.pids.empty() ||
+                   !o.users.empty() || o.comm_given || o.cmdline_given,
+               "--check, --fds, --deleted, --group-by, --types, -o, -p, -u, -c or --cmdline"))
     return false;
   if (o.trace_for > 0 && !o.trace_pid) return fail(r, "--for needs --trace");
+  if (o.summary && !o.fds_pid) return fail(r, "--summary needs --fds");
   if (o.reports > 0 && !(o.watch > 0)) return fail(r, "--count needs --watch");
   if (!o.check && o.thresholds_given) return fail(r, "--warn and --crit need --check");
-  if (o.check && o.threshold_error.empty() && o.warn > o.crit)
-    o.threshold_error = fmt("--warn %g is above --crit %g", o.warn, o.crit);
+  if (o.check && o.threshold_error.empty() && threshold_is_plain(o.warn) && threshold_is_plain(o.crit) &&
+      o.warn.high > o.crit.high)
+    o.threshold_error = fmt("--warn %g is above --crit %g", o.warn.high, o.crit.high);
   if (const char* part = refused_part(o))
     return fail(r, fmt("%s is not available in this build: the platform does not show it", part));
+  if (const Column* c = refused_column(o.columns))
+    return fail(r, fmt("-o %s is not available in this build: the platform does not show it", c->name));
   for (const std::string& user : o.users) {
     int uid;
     if (!lookup_user(user, uid)) return fail(r, fmt("unknown user '%s'", user.c_str()));
@@ -212,4 +218,9 @@ const char kLeakHelp[] =
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
     "                         --warn P and --crit P per cent (default 80, 95)\n"
     "  --handles              rank by open handles from the system's handle table\n"
-    "                         (the Windows build; without a /proc there, the default)\n";
+    "                         (the Windows build; without a /proc there, the default)\n"
+    "  -o, --output LIST      the table's columns (+LIST: after the defaults): pid, comm,\n"
+    "                         fds, limit, hard, percent, trend, user, cmdline, exe, unit\n"
+    "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n"
+    "  --summary              with --fds: one line per distinct target, most first\n"
+    "  --deleted              the descriptors of deleted files, largest first, and their total\n";

@@ -6,26 +6,33 @@
 #include <string>
 #include <vector>
 
+#include "columns.h"
 #include "quorvel.h"
+#include "threshold.h"
 
 enum class SortKey { kFds, kPercent, kPid, kName };
 enum class GroupKey { kNone, kUser, kComm, kCgroup };
 
 struct LeakOptions {
-  std::vector<int> pids;  // "-p": only these; empty: every process
-  std::vector<std::string> users;  // "-u" as given, names or numbers
+  std::vector<int> pids;  // "-p", every one given: only these; empty: every process
+  std::vector<std::string> users;  // "-u" as given, every one, names or numbers
   std::vector<int> uids;  // the same resolved, once the platform allows owners
   std::string comm_pattern;  // "-c": extended regular expression
   bool comm_given = false;  // an empty pattern matches every name
+  std::string cmdline_pattern;  // "--cmdline": the same against the whole command line
+  bool cmdline_given = false;
+  std::vector<const Column*> columns;  // "-o": the table's columns; empty: the defaults
   SortKey sort = SortKey::kFds;
   bool types = false;  // a kinds line under each shown row
   bool handles = false;  // "--handles": the system's handle table instead of /proc (Windows)
   int fds_pid = 0;  // "--fds PID": list that process's descriptors instead; 0: no
+  bool summary = false;  // with "--fds": one line per distinct target instead
+  bool deleted = false;  // the selected processes' deleted files instead of the table
   double watch = 0;  // seconds between reports; 0: one report
   long reports = 0;  // "--count": stop after this many reports; 0: until interrupted
   GroupKey group_by = GroupKey::kNone;
   bool check = false;  // one monitoring-plugin line instead of a table
-  double warn = 80, crit = 95;  // per cent of a soft limit
+  Threshold warn{0, 80}, crit{0, 95};  // per cent of a soft limit
   bool thresholds_given = false;  // "--warn" or "--crit" was on the command line
   std::string threshold_error;  // why "--warn"/"--crit" cannot be used; empty: fine
   int trace_pid = 0;  // "--trace PID": follow that process's calls instead; 0: no

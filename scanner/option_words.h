@@ -3,6 +3,7 @@
 // by the console options and the leak-hunting options.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -37,4 +38,21 @@ bool named(const std::string& value, const std::pair<const char*, T> (&table)[N]
       return true;
     }
   return false;
+}
+
+// Digits with at most one decimal point among them, as a person writes a
+// number of seconds or a per cent: no signs, exponents or hexadecimal.
+inline bool decimal(const std::string& text, double& value) {
+  size_t digits = 0, points = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return false;
+  }
+  if (digits == 0 || points > 1) return false;
+  value = std::strtod(text.c_str(), nullptr);
+  return true;
 }

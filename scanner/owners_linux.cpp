@@ -13,7 +13,11 @@
 #include "owners.h"
 #include "proc_files.h"
 
-bool platform_shows(PlatformPart part) { return part != PlatformPart::kHandleTable; }
+bool platform_shows(PlatformPart part) {
+  return part != PlatformPart::kHandleTable && part != PlatformPart::kGuiObjects;
+}
+
+bool read_gui_objects(int, long long&, long long&) { return false; }
 
 bool lookup_user(const std::string& name, int& uid) {
   // A number is an id even when no account carries it: processes of
@@ -30,6 +34,8 @@ bool lookup_user(const std::string& name, int& uid) {
   return true;
 }
 
+int own_user() { return static_cast<int>(geteuid()); }
+
 std::string user_name(int uid) {
   passwd entry;
   passwd* found = nullptr;
@@ -39,24 +45,64 @@ std::string user_name(int uid) {
   return std::to_string(uid);
 }
 
+// "ID:CONTROLLERS:PATH" lines. On a unified host the "0::" line is the
+// group; on a hybrid one it stays "/" while systemd keeps its units in the
+// "name=systemd" hierarchy; a host of the first cgroup version has only
+// controllers' hierarchies, of which the first names the group.
 std::string read_cgroup(const char* root, int pid) {
   char path[1100];
   std::snprintf(path, sizeof path, "%s/%d/cgroup", root, pid);
   std::FILE* f = std::fopen(path, "re");
   if (!f) return "";
-  std::string found;
+  std::string unified, systemd, controller;
   char line[4096];
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, "0::", 3) != 0) continue;
-    found = line + 3;
-    if (!found.empty() && found.back() == '\n') found.pop_back();
-    break;
+  for (int i = 0; i < 1000 && std::fgets(line, sizeof line, f); ++i) {
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = text.substr(first + 1, second - first - 1);
+    const std::string group = text.substr(second + 1);
+    if (controllers.empty() && text.compare(0, first, "0") == 0)
+      unified = group;
+    else if (controllers == "name=systemd")
+      systemd = group;
+    else if (!controllers.empty() && controller.empty())
+      controller = group;
   }
   std::fclose(f);
-  return found;
+  if (!unified.empty() && unified != "/") return unified;
+  if (!systemd.empty()) return systemd;
+  return controller.empty() ? unified : controller;
 }
 
-bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::string& error) {
+namespace {
+
+// The file behind descriptor `name` of the open "PID/fd" directory: the
+// kernel follows the link to the open file itself, deleted or not.
+void describe_file(int fd_dir, const char* name, FdEntry& entry) {
+  struct stat st;
+  if (fstatat(fd_dir, name, &st, 0) != 0) return;  // the link's own text must do
+  switch (st.st_mode & S_IFMT) {
+    case S_IFDIR: entry.type = FileType::kDirectory; break;
+    case S_IFREG: entry.type = FileType::kRegular; break;
+    case S_IFCHR:
+    case S_IFBLK: entry.type = FileType::kDevice; break;
+    case S_IFIFO: entry.type = FileType::kFifo; break;
+    case S_IFSOCK: entry.type = FileType::kSocket; break;
+    default: entry.type = FileType::kOther; break;
+  }
+  entry.links = static_cast<long long>(st.st_nlink);
+  entry.size = static_cast<long long>(st.st_size);
+  entry.device = static_cast<unsigned long long>(st.st_dev);
+  entry.inode = static_cast<unsigned long long>(st.st_ino);
+}
+
+}  // namespace
+
+bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::string& error,
+              bool (*stat_when)(const std::string& target)) {
   char path[1100];
   std::snprintf(path, sizeof path, "%s/%d/fd", root, pid);
   DIR* dir = opendir(path);
@@ -79,9 +125,30 @@ bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::str
       return false;
     }
     entry.target.assign(target, static_cast<size_t>(n));
+    if (!stat_when || stat_when(entry.target)) describe_file(fd_dir, e->d_name, entry);
     entries.push_back(entry);
   }
   closedir(dir);
   std::sort(entries.begin(), entries.end(), [](const FdEntry& a, const FdEntry& b) { return a.fd < b.fd; });
   return true;
+}
+
+std::string net_namespace(const char* root, int pid) {
+  char path[1100], target[256];
+  std::snprintf(path, sizeof path, "%s/%d/ns/net", root, pid);
+  const ssize_t n = readlink(path, target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+bool read_net_file(const char* root, int pid, const char* name, std::string& text) {
+  char path[1100];
+  std::snprintf(path, sizeof path, "%s/%d/net/%s", root, pid, name);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  text.clear();
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return n == 0;
 }

@@ -14,6 +14,7 @@ bool platform_shows(PlatformPart part) {
     case PlatformPart::kDescriptorTargets:
       return is_handle_table(table_root("/proc", false));
     case PlatformPart::kHandleTable:
+    case PlatformPart::kGuiObjects:
       return true;
   }
   return false;
@@ -21,10 +22,14 @@ bool platform_shows(PlatformPart part) {
 
 // The options that would call these are refused before any scan.
 bool lookup_user(const std::string&, int&) { return false; }
+int own_user() { return -1; }
 std::string user_name(int uid) { return std::to_string(uid); }
 std::string read_cgroup(const char*, int) { return ""; }
-bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::string& error) {
+bool list_fds(const char* root, int pid, std::vector<FdEntry>& entries, std::string& error,
+              bool (*)(const std::string&)) {
   if (is_handle_table(root)) return list_handles(pid, entries, error);
   error = "not available in this build";
   return false;
 }
+std::string net_namespace(const char*, int) { return ""; }
+bool read_net_file(const char*, int, const char*, std::string&) { return false; }

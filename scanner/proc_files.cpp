@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
+#include <vector>
+
 // The kernel ends the name with one line feed; a line feed before that is
 // part of the name (its owner may set any bytes) and is shown like any
 // other control byte.
@@ -69,4 +72,65 @@ bool parse_pid(const char* name, int& pid) {
   if (value == 0) return false;
   pid = static_cast<int>(value);
   return true;
+}
+
+namespace {
+
+// The fields of one line, parted by blanks.
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  for (size_t at = 0; at < line.size();) {
+    const size_t start = line.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    const size_t end = std::min(line.find(' ', start), line.size());
+    fields.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return fields;
+}
+
+}  // namespace
+
+bool parse_hidepid(const std::string& mountinfo, unsigned major, unsigned minor, long& exempt_gid) {
+  const std::string device = std::to_string(major) + ":" + std::to_string(minor);
+  bool hides = false;
+  exempt_gid = -1;
+  for (size_t start = 0; start < mountinfo.size();) {
+    const size_t end = std::min(mountinfo.find('\n', start), mountinfo.size());
+    const std::vector<std::string> f = fields_of(mountinfo.substr(start, end - start));
+    start = end + 1;
+    // ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [TAGS...] - TYPE SOURCE SUPER
+    const auto dash = std::find(f.begin(), f.end(), "-");
+    if (f.size() < 3 || f[2] != device || f.end() - dash < 4 || dash[1] != "proc") continue;
+    hides = false;  // a later mount of the same device tells its options anew
+    exempt_gid = -1;
+    const std::string super = "," + dash[3] + ",";
+    const size_t hidepid = super.find(",hidepid=");
+    if (hidepid != std::string::npos) {
+      const std::string value = super.substr(hidepid + 9, super.find(',', hidepid + 1) - hidepid - 9);
+      hides = value != "0" && value != "off";
+    }
+    const size_t gid = super.find(",gid=");
+    if (gid != std::string::npos) exempt_gid = std::strtol(super.c_str() + gid + 5, nullptr, 10);
+  }
+  return hides;
+}
+
+bool parse_capability(const std::string& status, const char* key, int bit) {
+  const std::string line_key = std::string("\n") + key;
+  const std::string text = "\n" + status;
+  const size_t at = text.find(line_key);
+  if (at == std::string::npos) return false;
+  const unsigned long long mask = std::strtoull(text.c_str() + at + line_key.size(), nullptr, 16);
+  return bit >= 0 && bit < 64 && (mask >> bit & 1) != 0;
+}
+
+bool parse_kernel_thread(const std::string& stat) {
+  constexpr unsigned long kKernelThread = 0x00200000;  // PF_KTHREAD
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return false;
+  // After the name: state, ppid, pgrp, session, tty, tpgid, then the flags.
+  const std::vector<std::string> f = fields_of(stat.substr(name_end + 1));
+  if (f.size() < 7) return false;
+  return (std::strtoul(f[6].c_str(), nullptr, 10) & kKernelThread) != 0;
 }

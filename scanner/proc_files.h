@@ -25,7 +25,29 @@ bool parse_file_nr(const std::string& text, long long& allocated, long long& max
 // above 0. Anything else in a process table ("self", "12x") is no process.
 bool parse_pid(const char* name, int& pid);
 
+// Whether the last mount of device `major`:`minor` in "mountinfo" is a
+// process file system mounted with "hidepid" ("1", "2", "4", "noaccess",
+// "invisible", "ptraceable"; not "0" or "off"); `exempt_gid` gets the group
+// of its "gid=" option, or -1.
+bool parse_hidepid(const std::string& mountinfo, unsigned major, unsigned minor, long& exempt_gid);
+
+// Whether bit `bit` is set in the hexadecimal mask of the "status" line
+// beginning with `key` ("CapEff:").
+bool parse_capability(const std::string& status, const char* key, int bit);
+
+// Whether "stat" is that of a kernel thread (PF_KTHREAD among the flags,
+// its ninth field, counted after the name in parentheses, which may hold
+// blanks and parentheses itself).
+bool parse_kernel_thread(const std::string& stat);
+
 // How many bytes of a process's file the readers take: "comm" is one short
 // line, "limits" a table of about 1.5 KB.
 constexpr size_t kCommBytes = 256;
 constexpr size_t kLimitsBytes = 8192;
+// "mountinfo" grows with the mounts (a container host has thousands);
+// "status" is about 1.5 KB, its capabilities in the first half.
+constexpr size_t kMountinfoBytes = 1 << 20;
+constexpr size_t kStatusBytes = 4096;
+constexpr size_t kStatBytes = 1024;
+// A command line is as long as its owner made it; a row shows the start.
+constexpr size_t kCmdlineBytes = 65536;

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -48,12 +50,11 @@ int count_entries(int fd_dir) {
 // who may open the directory learns the count, and where the kernel counts
 // the 0 is then believed (kernel threads); anyone else finds the process
 // unreadable, never empty.
-int fd_count(int table, Proc& row, bool sizes_are_counts) {
+int fd_count(int table, int pid, bool sizes_are_counts) {
   char rel[32];
-  std::snprintf(rel, sizeof rel, "%d/fd", row.pid);
+  std::snprintf(rel, sizeof rel, "%d/fd", pid);
   struct stat st;
   if (fstatat(table, rel, &st, 0) != 0) return errno == ENOENT || errno == ESRCH ? kGone : kUnreadable;
-  row.uid = static_cast<int>(st.st_uid);
   if (sizes_are_counts && st.st_size > 0) return static_cast<int>(st.st_size);
   int fd_dir = openat(table, rel, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_dir < 0) return errno == ENOENT || errno == ESRCH ? kGone : kUnreadable;
@@ -64,14 +65,28 @@ int fd_count(int table, Proc& row, bool sizes_are_counts) {
   return count_entries(fd_dir);
 }
 
+// The effective user of a process. The kernel gives root the files of a
+// process that is not dumpable (one that dropped root to its service user,
+// or refused core dumps), "fd" among them, but leaves the process's own
+// directory to its effective user, as ps reads it; -1 when it has gone.
+int owner_of(int table, int pid) {
+  char rel[16];
+  std::snprintf(rel, sizeof rel, "%d", pid);
+  struct stat st;
+  return fstatat(table, rel, &st, 0) == 0 ? static_cast<int>(st.st_uid) : -1;
+}
+
+bool is_procfs(int table) {
+  struct statfs fs;
+  return fstatfs(table, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 // Only the process file system counts: an ordinary directory reports its
 // block size. Older kernels report 0 for every process, so ask once about
 // our own descriptors, of which the open table is one.
 bool sizes_are_counts(int table) {
-  struct statfs fs;
-  if (fstatfs(table, &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC) return false;
   struct stat st;
-  return fstatat(table, "self/fd", &st, 0) == 0 && st.st_size > 0;
+  return is_procfs(table) && fstatat(table, "self/fd", &st, 0) == 0 && st.st_size > 0;
 }
 
 // At most `limit` bytes of the file `name` in the directory `dir`; false
@@ -98,13 +113,22 @@ bool read_in(int dir, const char* name, size_t limit, std::string& text) {
 bool is_handle_table(const char*) { return false; }
 const char* table_root(const char* proc_root, bool) { return proc_root; }
 
-bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
+const char kSystemProcTable[] = "/proc";
+
+bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool owners) {
   DIR* dir = opendir(root);
   if (!dir) {
     error = std::strerror(errno);
     return false;
   }
   const int table = dirfd(dir);
+  if (std::strcmp(root, kSystemProcTable) == 0 && !is_procfs(table)) {
+    // A tmpfs or an empty folder over /proc would read as a system
+    // without processes.
+    error = "not the process file system";
+    closedir(dir);
+    return false;
+  }
   const bool counts = sizes_are_counts(table);
   // Counted into small records first: every page a table of whole rows
   // touches while it grows costs a fault, more than the counting itself.
@@ -122,17 +146,14 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   // starting them costs more than they save.
   const size_t threads =
       pids.size() < kThreadedFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
-  std::vector<std::vector<Counted>> parts(threads);
-  std::vector<int> unreadable(threads);
+  std::vector<std::vector<Counted>> parts(threads), unreadable(threads);
   auto count_part = [&](size_t t) {
     for (size_t i = pids.size() * t / threads; i < pids.size() * (t + 1) / threads; ++i) {
-      Proc row;
-      row.pid = pids[i];
-      row.fds = fd_count(table, row, counts);
-      if (row.fds >= 0)
-        parts[t].push_back({row.pid, row.fds, row.uid});
-      else if (row.fds == kUnreadable)
-        ++unreadable[t];
+      const int pid = pids[i];
+      const int fds = fd_count(table, pid, counts);
+      if (fds == kGone) continue;
+      const int uid = owners ? owner_of(table, pid) : -1;
+      (fds >= 0 ? parts : unreadable)[t].push_back({pid, fds, uid});
     }
   };
   std::vector<std::thread> workers;
@@ -148,23 +169,49 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   }
   for (size_t t : ours) count_part(t);
   for (std::thread& w : workers) w.join();
-  std::vector<Counted> found;
-  for (size_t t = 0; t < threads; ++t) {
-    found.insert(found.end(), parts[t].begin(), parts[t].end());
-    scan.unreadable += unreadable[t];
-  }
-  scan.rows.reserve(found.size());
-  for (const Counted& c : found) {
-    Proc row;
-    row.pid = c.pid;
-    row.fds = c.fds;
-    row.uid = c.uid;
-    scan.rows.push_back(row);
-  }
+  auto rows_of = [](const std::vector<std::vector<Counted>>& counted, std::vector<Proc>& rows) {
+    size_t total = 0;
+    for (const std::vector<Counted>& part : counted) total += part.size();
+    rows.reserve(total);
+    for (const std::vector<Counted>& part : counted)
+      for (const Counted& c : part) {
+        Proc row;
+        row.pid = c.pid;
+        row.fds = c.fds < 0 ? 0 : c.fds;
+        row.uid = c.uid;
+        rows.push_back(row);
+      }
+  };
+  rows_of(parts, scan.rows);
+  rows_of(unreadable, scan.unreadable_rows);
+  scan.unreadable = static_cast<int>(scan.unreadable_rows.size());
   std::string text;
   if (read_in(table, "sys/fs/file-nr", 256, text))
     parse_file_nr(text, scan.files_allocated, scan.files_max);
   closedir(dir);
+  return true;
+}
+
+bool table_hides_processes(const char* root) {
+  const int table = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (table < 0) return false;
+  struct stat st;
+  std::string mounts, status;
+  const bool read = is_procfs(table) && fstat(table, &st) == 0 &&
+                    read_in(table, "self/mountinfo", kMountinfoBytes, mounts) &&
+                    read_in(table, "self/status", kStatusBytes, status);
+  close(table);
+  long exempt_gid = -1;
+  if (!read || !parse_hidepid(mounts, major(st.st_dev), minor(st.st_dev), exempt_gid)) return false;
+  // Tracing rights let one see every process whatever the mount says.
+  if (parse_capability(status, "CapEff:", CAP_SYS_PTRACE)) return false;
+  if (exempt_gid >= 0) {
+    if (getegid() == static_cast<gid_t>(exempt_gid)) return false;
+    gid_t groups[256];
+    const int n = getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+      if (groups[i] == static_cast<gid_t>(exempt_gid)) return false;
+  }
   return true;
 }
 
@@ -182,6 +229,13 @@ void read_one(const char* root, Proc& row, const char* name, size_t limit,
 
 }  // namespace
 
+bool is_kernel_thread(const char* root, int pid) {
+  char path[1100];
+  std::snprintf(path, sizeof path, "%s/%d/stat", root, pid);
+  std::string text;
+  return read_in(AT_FDCWD, path, kStatBytes, text) && parse_kernel_thread(text);
+}
+
 void read_proc_comm(const char* root, Proc& row) { read_one(root, row, "comm", kCommBytes, parse_comm); }
 
 void read_proc_limits(const char* root, Proc& row) { read_one(root, row, "limits", kLimitsBytes, parse_limits); }
@@ -197,4 +251,19 @@ void read_proc_details(const char* root, Proc& row) {
   if (read_in(dir, "comm", kCommBytes, text)) parse_comm(text, row);
   if (read_in(dir, "limits", kLimitsBytes, text)) parse_limits(text, row);
   close(dir);
+}
+
+std::string read_proc_cmdline(const char* root, int pid) {
+  char path[1100];
+  std::snprintf(path, sizeof path, "%s/%d/cmdline", root, pid);
+  std::string text;
+  if (!read_in(AT_FDCWD, path, kCmdlineBytes, text)) text.clear();
+  return text;
+}
+
+std::string read_proc_exe(const char* root, int pid) {
+  char path[1100], target[4096];
+  std::snprintf(path, sizeof path, "%s/%d/exe", root, pid);
+  const ssize_t n = readlink(path, target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }

@@ -53,7 +53,11 @@ const char* table_root(const char* proc_root, bool handles) {
   return proc_root;
 }
 
-bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
+const char kSystemProcTable[] = "/proc";
+
+// Owners are refused in this build before any scan, and the table is read
+// as it stands (through Wine's drive, or the system's handle table).
+bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool) {
   if (is_handle_table(root)) return scan_handle_table(scan, error);
   DIR* dir = opendir(root);
   if (!dir) {
@@ -75,6 +79,12 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error) {
   return true;
 }
 
+// Neither Wine's runtime nor the handle table shows mount options.
+bool table_hides_processes(const char*) { return false; }
+
+// Wine's drive and the handle table count every process they list.
+bool is_kernel_thread(const char*, int) { return false; }
+
 void read_proc_comm(const char* root, Proc& row) {
   if (is_handle_table(root)) return read_handle_comm(row);
   std::string text;
@@ -93,3 +103,12 @@ void read_proc_details(const char* root, Proc& row) {
   read_proc_comm(root, row);
   read_proc_limits(root, row);
 }
+
+std::string read_proc_cmdline(const char* root, int pid) {
+  std::string text;
+  if (!read_at_path(root, pid, "cmdline", kCmdlineBytes, text)) text.clear();
+  return text;
+}
+
+// Links are no links through drive Z: (the column is refused there).
+std::string read_proc_exe(const char*, int) { return ""; }

@@ -19,7 +19,7 @@ struct Proc {
   int limit = 0;  // soft "Max open files"; 0 when unreadable or unlimited
   int hard_limit = 0;  // hard "Max open files"; 0 when unreadable or unlimited
   long prev = -2;  // previous count: -2 not looked up yet, -1 none
-  int uid = -1;  // effective user: the owner of the process's directory; -1 unknown
+  int uid = -1;  // effective user: the owner of "/proc/PID" itself; -1 not read
 };
 
 // printf-style formatting, cut at 8191 characters.
@@ -33,8 +33,9 @@ std::string fmt(const char* format, ...)
 
 // The console run of the scanner over "/proc".
 Result logic_run(const std::vector<std::string>& args);
-// The same with another process table root, for tests.
-Result logic_run_at(const std::vector<std::string>& args, const char* proc_root);
+// The same with another process table root, for tests; `verbosity` is the
+// common options' (1: say what the scan could not see).
+Result logic_run_at(const std::vector<std::string>& args, const char* proc_root, int verbosity = 0);
 
 // The fixed example ranking of four made-up processes.
 Result mock_result();

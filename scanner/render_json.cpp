@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "deleted_files.h"
 #include "fd_share.h"
+#include "quorvel.h"
 #include "utf8_text.h"
 
 namespace {
@@ -40,11 +42,48 @@ void put_kinds(const Scan& scan, int i, Json& row) {
   row["types"] = std::move(types);
 }
 
+// With "-o": the fields of the chosen columns that rows do not always have.
+void put_column_fields(const Scan& scan, int i, bool trend, Json& row) {
+  const ColumnRow view = column_row(scan.columns, scan.rows, i, trend);
+  for (const Column* c : scan.columns.list) {
+    if (!c->json) continue;
+    const ColumnValue v = c->value(view);
+    if (v.kind == ColumnValue::kText)
+      row[c->json] = utf8_text(v.text);
+    else if (v.kind == ColumnValue::kInteger)
+      row[c->json] = v.integer;
+    else
+      row[c->json] = nullptr;
+  }
+}
+
 Json count_value(long long count) { return count >= 0 ? Json(count) : Json(nullptr); }
+
+// The library escapes only what JSON must (below 0x20); DEL and the C1
+// controls are escaped too, so a document shown raw on a terminal is as
+// harmless as the table. Outside strings a document is ASCII, so every
+// such byte or pair is inside one.
+std::string escape_controls(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c == 0x7F) {
+      out += "\\u007f";
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      out += fmt("\\u%04x", next);
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 // Names are valid UTF-8 by now; "replace" also keeps dump from throwing.
 std::string line(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  return escape_controls(value.dump(-1, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
 }  // namespace
@@ -62,6 +101,7 @@ std::string render_json(const Scan& scan, int shown, bool trend) {
     Json row = Json::object();
     put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
     put_kinds(scan, i, row);
+    put_column_fields(scan, i, trend, row);
     rows.push_back(std::move(row));
   }
   doc["rows"] = std::move(rows);
@@ -77,6 +117,7 @@ std::string render_ndjson(const Scan& scan, int shown, bool trend) {
   for (int i = 0; i < shown; ++i) {
     put_row_fields(scan.rows[static_cast<size_t>(i)], trend, row);
     put_kinds(scan, i, row);
+    put_column_fields(scan, i, trend, row);
     out += line(row);
   }
   return out;
@@ -107,4 +148,87 @@ std::string render_groups_json(const Scan& scan, const std::vector<Group>& group
   doc["group_by"] = key;
   doc["groups"] = std::move(list);
   return line(doc);
+}
+
+namespace {
+
+Json text_or_null(const std::string& text) { return text.empty() ? Json(nullptr) : Json(utf8_text(text)); }
+
+// A report of many items: one document with `head`'s fields, the items
+// under `key` and `tail`'s fields, or each item on a line of its own after
+// `head`'s fields.
+std::string per_item(const Json& head, const char* key, std::vector<Json>& items, const Json& tail,
+                     bool one_line_each) {
+  if (one_line_each) {
+    std::string out;
+    for (Json& item : items) {
+      Json row = head;
+      for (auto& field : item.items()) row[field.key()] = std::move(field.value());
+      out += line(row);
+    }
+    return out;
+  }
+  Json doc;
+  doc["schema"] = 1;
+  for (const auto& field : head.items()) doc[field.key()] = field.value();
+  doc[key] = Json(std::move(items));
+  for (const auto& field : tail.items()) doc[field.key()] = field.value();
+  return line(doc);
+}
+
+Json process_head(const std::string& time, int pid) {
+  Json head;
+  head["time"] = time;
+  head["pid"] = pid;
+  return head;
+}
+
+}  // namespace
+
+std::string render_fds_json(const std::string& time, int pid, const std::vector<FdEntry>& entries,
+                            const SocketTable* sockets, bool one_line_each) {
+  std::vector<Json> items;
+  for (const FdEntry& e : entries) {
+    const FdDetail d = describe_fd(e, sockets);
+    Json item;
+    item["fd"] = e.fd;
+    item["kind"] = d.kind;
+    item["target"] = utf8_text(d.target);
+    if (d.key != d.kind) item["state"] = d.key.substr(d.key.find(':') + 1);
+    if (e.type == FileType::kRegular) item["size"] = e.size;
+    items.push_back(std::move(item));
+  }
+  return per_item(process_head(time, pid), "fds", items, Json::object(), one_line_each);
+}
+
+std::string render_summary_json(const std::string& time, int pid, const std::vector<SummaryLine>& lines,
+                                bool one_line_each) {
+  std::vector<Json> items;
+  for (const SummaryLine& l : lines) {
+    Json item;
+    item["count"] = l.count;
+    item["kind"] = l.key;
+    item["target"] = text_or_null(l.group);
+    items.push_back(std::move(item));
+  }
+  return per_item(process_head(time, pid), "summary", items, Json::object(), one_line_each);
+}
+
+std::string render_deleted_json(const std::string& time, const std::vector<DeletedFile>& files,
+                                const DeletedTotal& total, bool one_line_each) {
+  std::vector<Json> items;
+  for (const DeletedFile& f : files) {
+    Json item;
+    item["pid"] = f.pid;
+    item["comm"] = utf8_text(f.comm);
+    item["fd"] = f.fd;
+    item["size"] = f.size;
+    item["path"] = utf8_text(f.path);
+    items.push_back(std::move(item));
+  }
+  Json head, tail;
+  head["time"] = time;
+  tail["files"] = total.files;
+  tail["bytes"] = total.bytes;
+  return per_item(head, "deleted", items, tail, one_line_each);
 }

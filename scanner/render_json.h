@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "fd_kinds.h"
 #include "group.h"
 #include "proc_table.h"
 
@@ -23,3 +24,19 @@ std::string render_ndjson(const Scan& scan, int shown, bool trend);
 // group with the scan's time in it.
 std::string render_groups_json(const Scan& scan, const std::vector<Group>& groups, int shown,
                                const char* key, bool one_line_each);
+
+// "--fds PID" as JSON: one document with the process's descriptors under
+// "fds", or, `one_line_each`, one line per descriptor with the time and pid.
+std::string render_fds_json(const std::string& time, int pid, const std::vector<FdEntry>& entries,
+                            const SocketTable* sockets, bool one_line_each);
+
+// "--fds PID --summary" as JSON, the lines under "summary" or one per line.
+std::string render_summary_json(const std::string& time, int pid, const std::vector<SummaryLine>& lines,
+                                bool one_line_each);
+
+struct DeletedFile;
+struct DeletedTotal;
+// "--deleted" as JSON: the files under "deleted" with the total, or one
+// line per descriptor.
+std::string render_deleted_json(const std::string& time, const std::vector<DeletedFile>& files,
+                                const DeletedTotal& total, bool one_line_each);

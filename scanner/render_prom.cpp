@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "printable.h"
 #include "quorvel.h"
 #include "rank.h"
 #include "utf8_text.h"
 
 namespace {
 
-// A label value as the exposition format quotes it.
+// A label value as the exposition format quotes it. The file is read with
+// `cat` as often as by a collector, so control characters other than the
+// newline, which the format escapes, print as "?" as on the terminal.
 std::string label_value(const char* comm) {
   const std::string text = utf8_text(comm);
   std::string out;
@@ -24,7 +27,7 @@ std::string label_value(const char* comm) {
     else
       out += c;
   }
-  return out;
+  return printable(out);
 }
 
 void describe(std::string& out, const char* name, const char* help) {

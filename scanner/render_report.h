@@ -4,11 +4,8 @@
 #include <string>
 
 #include "proc_table.h"
-#include "render_prom.h"
 #include "scan_options.h"
 
 // The first `shown` of the ranked `scan.rows` and the scan's totals as
-// `format` writes them; `trend` adds each row's previous count. Only the
-// prom text carries `groups` beside the rows.
-std::string render_report(OutputFormat format, const Scan& scan, int shown, bool trend,
-                          const PromGroups& groups = {});
+// `format` writes them; `trend` adds each row's previous count.
+std::string render_report(OutputFormat format, const Scan& scan, int shown, bool trend);

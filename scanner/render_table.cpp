@@ -3,30 +3,18 @@
 #include "fd_share.h"
 #include "printable.h"
 
-namespace {
-
-std::string trend_text(long fds, long prev) {
-  if (prev < 0) return "new";
-  if (fds > prev) return fmt("\xE2\x96\xB2 +%ld since last check", fds - prev);
-  if (fds == prev) return "=";
-  return fmt("\xE2\x96\xBC -%ld", prev - fds);
-}
-
-}  // namespace
-
 std::string render_table(const std::vector<Proc>& rows, int shown, bool trend,
-                         const std::vector<std::string>& under) {
-  std::string out = fmt("%-6s %-20s %6s %10s  %s\n", "PID", "COMMAND", "FDs", "LIMIT", "TREND");
+                         const std::vector<std::string>& under, const ChosenColumns& chosen) {
+  const TableLayout layout = layout_columns(chosen, rows, shown, trend);
+  std::string out = layout_header(layout);
   for (int i = 0; i < shown; ++i) {
-    const Proc& p = rows[static_cast<size_t>(i)];
-    const std::string name = printable(p.comm);
-    const std::string trend_str = trend ? trend_text(p.fds, p.prev) : "";
-    out += fmt("%-6d %-20.20s %6ld %10ld  %s\n", p.pid, name.c_str(), static_cast<long>(p.fds),
-               static_cast<long>(p.limit), trend_str.c_str());
+    const size_t at = static_cast<size_t>(i);
+    const Proc& p = rows[at];
+    out += layout_line(layout, column_row(chosen, rows, i, trend));
     const long pct = fd_percent(p);
     if (pct >= kWarnPercent)
-      out += fmt("       ^ WARNING: %s at %ld%% of FD limit\n", name.c_str(), pct);
-    if (static_cast<size_t>(i) < under.size()) out += under[static_cast<size_t>(i)];
+      out += fmt("       ^ WARNING: %s at %ld%% of FD limit\n", printable(p.comm).c_str(), pct);
+    if (at < under.size()) out += under[at];
   }
   return out;
 }

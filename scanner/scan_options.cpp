@@ -76,17 +76,13 @@ bool help_or_version(const std::vector<std::string>& args, Result& r) {
       return true;
     }
     if (a == "--help" || a == "-h") {
-      r.out = std::string(kHelpLines) + kCommonHelpLines + kScanOutputHelp + kLeakHelp + kTraceHelp + kFleetHelp;
+      r.out = std::string(kHelpLines) + kCommonHelpLines + scan_output_help() + kLeakHelp + kTraceHelp +
+              kFleetHelp;
       return true;
     }
   }
   return false;
 }
-
-const std::pair<const char*, OutputFormat> kFormats[] = {{"table", OutputFormat::kTable},
-                                                         {"json", OutputFormat::kJson},
-                                                         {"ndjson", OutputFormat::kNdjson},
-                                                         {"prom", OutputFormat::kProm}};
 
 // "--format" or "--textfile" at args[i], with its value.
 bool output_option(const std::vector<std::string>& args, size_t& i, ScanOptions& o, Result& r) {
@@ -97,10 +93,12 @@ bool output_option(const std::vector<std::string>& args, size_t& i, ScanOptions&
     o.textfile = value;
   } else {
     if (!take_value(args, i, 8, value))
-      return fail(r, "quorvel: error: --format needs a value (table, json, ndjson or prom)");
-    if (!named(value, kFormats, o.format))
-      return fail(r, fmt("quorvel: error: unknown format '%s' (want table, json, ndjson or prom)",
-                         value.c_str()));
+      return fail(r, "quorvel: error: --format needs a value (" + output_format_names(false) + ")");
+    const OutputFormatEntry* entry = output_format_named(value);
+    if (!entry)
+      return fail(r, fmt("quorvel: error: unknown format '%s' (want %s)", value.c_str(),
+                         output_format_names(false).c_str()));
+    o.format = entry->format;
     o.format_given = true;
   }
   // The textfile holds what the node exporter reads: nothing but prom text.
@@ -137,23 +135,33 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
   return true;
 }
 
-// The one-process listing and the check have a text of their own.
+// The one-process listing and the check have a text of their own; groups
+// go only into the formats that have a form for them.
 bool reports_fit(const ScanOptions& o, Result& r) {
   const bool formatted = o.format_given || !o.textfile.empty();
-  if (formatted && (o.leak.fds_pid || o.leak.check))
-    return fail(r, fmt("quorvel: error: %s cannot go with --format or --textfile",
-                       o.leak.check ? "--check" : "--fds"));
-  if (o.leak.trace_pid && (o.format == OutputFormat::kProm || !o.textfile.empty()))
-    return fail(r, "quorvel: error: --trace has no prom form");
+  if (formatted && o.leak.check) return fail(r, "quorvel: error: --check cannot go with --format or --textfile");
+  const OutputFormatEntry& written = output_format(report_format(o));
+  const bool prom = report_format(o) == OutputFormat::kProm;
+  if ((o.leak.fds_pid || o.leak.deleted) && prom)
+    return fail(r, fmt("quorvel: error: %s has no prom form", o.leak.deleted ? "--deleted" : "--fds"));
+  if (o.leak.group_by != GroupKey::kNone && !written.groups)
+    return fail(r, fmt("quorvel: error: --group-by has no %s form", written.name));
+  if (!o.leak.columns.empty() && prom) return fail(r, "quorvel: error: -o has no prom form");
+  if (o.leak.trace_pid && prom) return fail(r, "quorvel: error: --trace has no prom form");
   return true;
 }
 
 }  // namespace
 
-const char kScanOutputHelp[] =
-    "output options:\n"
-    "  --format FORMAT        table (default), json, ndjson or prom\n"
-    "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n";
+std::string scan_output_help() {
+  return "output options:\n"
+         "  --format FORMAT        " + output_format_names(true) + "\n"
+         "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n";
+}
+
+OutputFormat report_format(const ScanOptions& o) {
+  return o.textfile.empty() ? o.format : OutputFormat::kProm;
+}
 
 std::string verbose_options_line(const ScanOptions& o) {
   return fmt("quorvel: console options: logging=%s interval=%gs verbosity=1",

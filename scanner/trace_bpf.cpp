@@ -14,6 +14,7 @@
 #include "fd_kinds.h"
 #include <fd_trace.skel.h>  // made by bpftool in the build tree
 #include "fd_trace_event.h"
+#include "net_namespaces.h"
 #include "owners.h"
 #include "trace.h"
 #include "trace_report.h"
@@ -133,14 +134,16 @@ bool process_exists(const char* proc_root, int pid) {
   return paren && paren[1] == ' ' && paren[2] != 'Z' && paren[2] != 'X';
 }
 
-// The kind of each of the process's descriptors now; empty when it cannot
-// be read (it has ended).
+// The kind of each of the process's descriptors now, as "--types" counts
+// it; empty when they cannot be read (it has ended).
 std::map<int, std::string> kinds_now(const char* proc_root, int pid) {
   std::vector<FdEntry> entries;
   std::string error;
   std::map<int, std::string> kinds;
   if (!list_fds(proc_root, pid, entries, error)) return kinds;
-  for (const FdEntry& e : entries) kinds[e.fd] = fd_kind(e.target);
+  NetNamespaces namespaces(proc_root);
+  const SocketTable* sockets = namespaces.tables_for(pid, entries);
+  for (const FdEntry& e : entries) kinds[e.fd] = describe_fd(e, sockets).key;
   return kinds;
 }
 

@@ -11,9 +11,11 @@
 
 std::string trend_cache_path() {
   const std::optional<std::string> home = pv_getenv("HOME");
-  std::string path = home ? *home + "/.cache/plendor/quorvel.cache" : trend_cache_without_home();
-  if (path.size() > 1023) path.resize(1023);
-  return path;
+  const std::string path =
+      home ? *home + "/.cache/plendor/quorvel.cache" : trend_cache_without_home();
+  // A cut path would be another file's name: one that does not fit gets no
+  // cache at all.
+  return path.size() > kTrendCachePathMax ? std::string() : path;
 }
 
 TrendHistory parse_trend_cache(const std::string& text) {
@@ -32,12 +34,13 @@ TrendHistory parse_trend_cache(const std::string& text) {
 
 TrendHistory trend_cache_load(const std::string& path) {
   std::string text;
-  if (!read_trend_cache_file(path, text)) return {};
+  if (path.empty() || !read_trend_cache_file(path, text)) return {};
   return parse_trend_cache(text);
 }
 
 void trend_cache_write(const std::string& path, const std::vector<Proc>& rows,
                        const TrendHistory& kept) {
+  if (path.empty()) return;
   std::string text;
   std::unordered_set<int> written;
   for (const Proc& p : rows) {
@@ -56,7 +59,7 @@ void trend_cache_write(const std::string& path, const std::vector<Proc>& rows,
   // rename is refused there).
   pv_make_parent_dirs(path);
   std::string err;
-  pv_replace_file(path, text, 0644, err);
+  pv_replace_file(path, text, 0644, err, PvReplaceAt::kAnyFile);
 }
 
 void apply_trend(const TrendHistory& history, std::vector<Proc>& rows, int shown) {

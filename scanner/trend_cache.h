@@ -13,8 +13,12 @@
 // Process id to the count it had in the last run.
 using TrendHistory = std::unordered_map<int, long>;
 
+// The longest cache path in bytes.
+constexpr size_t kTrendCachePathMax = 1023;
+
 // "$HOME/.cache/plendor/quorvel.cache"; without HOME "/tmp/quorvel.cache",
-// on Windows "%LOCALAPPDATA%\plendor\quorvel.cache"; at most 1023 characters.
+// on Windows "%LOCALAPPDATA%\plendor\quorvel.cache"; empty (no cache: it is
+// neither read nor written) when the path is longer than kTrendCachePathMax.
 std::string trend_cache_path();
 
 // The cache's counts; empty when there is no cache or it cannot be read.

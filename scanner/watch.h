@@ -25,3 +25,6 @@ bool watch_wait(double seconds);
 void watch_end();
 // Standard output is a terminal that can take the redraw.
 bool watch_on_terminal();
+// The columns of the terminal standard output is; 0 when it is none or
+// does not say.
+int terminal_width();

@@ -34,3 +34,6 @@ void watch_end() {
 }
 
 bool watch_on_terminal() { return _isatty(_fileno(stdout)) != 0; }
+
+// A Windows console's width is no terminal's: the command line stays whole.
+int terminal_width() { return 0; }

@@ -9,6 +9,7 @@
 
 #include "csv_logger.h"
 #include "options.h"
+#include "png.h"
 #include "screenshot.h"
 #include "wake_pipe.h"
 
@@ -61,9 +62,15 @@ std::vector<std::string> pv_allocated_file_handles() {
   return {std::to_string(allocated)};
 }
 
+// Rows that cannot be written (a full disk) stay lost, as the exit code
+// says nothing of them; standard error says so once.
+static void say_rows_lost() {
+  std::fprintf(stderr, "%s\n", g_logger.lost_rows_message().c_str());
+}
+
 void pv_close_logger() {
   std::lock_guard<std::mutex> lock(g_log_mu);
-  g_logger.close();
+  if (!g_logger.close() && g_logger.lost_rows == 1) say_rows_lost();
 }
 
 // Read by the sampler's thread only, after pv_start_common set it.
@@ -72,7 +79,7 @@ static std::vector<std::string> (*g_sample_values)() = nullptr;
 static void take_sample() {
   std::vector<std::string> values = g_sample_values();
   std::lock_guard<std::mutex> lock(g_log_mu);
-  g_logger.log(values, "sample");
+  if (!g_logger.log(values, "sample") && g_logger.lost_rows == 1) say_rows_lost();
 }
 
 // The window may close its display while this thread is about to capture
@@ -102,9 +109,18 @@ static bool screenshot_and_exit(Display* display, Window window, const std::stri
   std::unique_lock<std::mutex> guard(g_display_mu);
   if (g_stop_asked) return false;
   XLockDisplay(display);
-  bool written = pv_screenshot_window(display, window, 0, 0, path, err);
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  bool written = pv_capture_window(display, window, width, height, rgb, err);
   XUnlockDisplay(display);
   guard.unlock();
+  // A signal during the capture ends the window as a signal does, before
+  // any file is written.
+  if (g_pv_stop) {
+    pv_close_logger();
+    std::_Exit(0);
+  }
+  written = written && pv_write_png_rgb(path, width, height, rgb, err);
   if (!written)
     std::fprintf(stderr, "error: %s\n", err.c_str());
   else if (!quiet)

@@ -24,14 +24,13 @@ bool pv_capture_rgb(Display* display, Drawable drawable, int width, int height,
   return true;
 }
 
-bool pv_screenshot_window(Display* display, Window window, int width, int height,
-                          const std::string& path, std::string& err) {
+bool pv_capture_window(Display* display, Window window, int& width, int& height,
+                       std::vector<uint8_t>& rgb, std::string& err) {
   XWindowAttributes attrs;
   if (XGetWindowAttributes(display, window, &attrs)) {
     width = attrs.width;
     height = attrs.height;
   }
-  std::vector<uint8_t> rgb;
   for (int attempt = 0; attempt < 3; ++attempt) {
     XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -39,9 +38,15 @@ bool pv_screenshot_window(Display* display, Window window, int width, int height
       err = "XGetImage failed";
       return false;
     }
-    if (std::any_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v != 0; }))
-      return pv_write_png_rgb(path, width, height, rgb, err);
+    if (std::any_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v != 0; })) return true;
   }
   err = "screenshot is solid black after retries";
   return false;
+}
+
+bool pv_screenshot_window(Display* display, Window window, int width, int height,
+                          const std::string& path, std::string& err) {
+  std::vector<uint8_t> rgb;
+  return pv_capture_window(display, window, width, height, rgb, err) &&
+         pv_write_png_rgb(path, width, height, rgb, err);
 }

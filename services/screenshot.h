@@ -9,9 +9,14 @@
 #include "pv_x11.h"
 
 // Captures `window` at its current size (`width` and `height` only when its
-// attributes cannot be read) and writes it to `path` as PNG. A capture that
-// is solid black, as a window not painted yet reads back, is retried twice.
-// The caller holds the display lock. False with a message in `err`.
+// attributes cannot be read, and set to the captured size) into `rgb`. A
+// capture that is solid black, as a window not painted yet reads back, is
+// retried twice. The caller holds the display lock. False with a message in
+// `err`.
+bool pv_capture_window(Display* display, Window window, int& width, int& height,
+                       std::vector<uint8_t>& rgb, std::string& err);
+
+// pv_capture_window, then the PNG written to `path` (pv_write_png_rgb).
 bool pv_screenshot_window(Display* display, Window window, int width, int height,
                           const std::string& path, std::string& err);
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The packages as users get them: the Debian package from a window build
-# with Debian's build flags, checked by lintian, installed, used and removed
-# again (as root, and only where no quorvel package is installed already);
-# then the Windows zip from build-win. Every step is bounded in time.
+# with Debian's build flags, checked by lintian, taken through its life in a
+# root of its own and under a booted systemd (as root), installed, used and
+# purged again (as root, and only where no quorvel package is installed
+# already); then the Windows zip from build-win. Every step is bounded in
+# time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -42,6 +44,11 @@ expected="./bin/quorvel ./lib/systemd/system/quorvel-exporter.service \
 ./share/zsh/vendor-completions/_quorvel "
 [ "$installed" = "$expected" ] || fail "cmake --install gave: $installed"
 
+if [ "$(id -u)" -eq 0 ]; then
+  bash tests/package_life_cycle.sh "$deb"
+  bash tests/package_boot.sh "$deb"
+fi
+
 if [ "$(id -u)" -ne 0 ]; then
   echo "package: not root, the package is not installed"
 elif dpkg-query -W -f='${Status}' quorvel 2>/dev/null | grep -q "ok installed"; then
@@ -49,6 +56,12 @@ elif dpkg-query -W -f='${Status}' quorvel 2>/dev/null | grep -q "ok installed"; 
 else
   # What the package puts on the system, to check afterwards that it is gone.
   files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\.||')
+  # deb-systemd-helper keeps its state in folders it makes when it first
+  # needs them; the ones it makes for us go with the package.
+  new_state=""
+  for d in /var/lib/systemd/deb-systemd-helper-enabled /var/lib/systemd/deb-systemd-helper-masked; do
+    [ -e "$d" ] || new_state="$new_state $d"
+  done
   trap 'dpkg -P quorvel >/dev/null 2>&1 || true' EXIT
   bounded 120 dpkg -i "$deb"
   [ "$(quorvel --version)" = "$name_version" ] || fail "installed: $(quorvel --version)"
@@ -75,11 +88,17 @@ else
   grep -qx 'LISTEN=127.0.0.1:9863' /etc/default/quorvel-exporter || fail "no exporter defaults"
   dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | grep -qx /etc/default/quorvel-exporter ||
     fail "the exporter's defaults are no conffile"
-  # Purged, as a conffile outlives a mere removal.
+  # A removal would leave the timer masked on this machine, and the
+  # exporter's defaults (a conffile) in place: purge.
   bounded 120 dpkg -P quorvel
   trap - EXIT
+  for d in $new_state; do rmdir "$d" 2>/dev/null || true; done
   dpkg-query -W -f='${Status}' quorvel 2>/dev/null | grep -q "ok installed" && fail "still installed"
-  for f in $files; do [ ! -e "$f" ] || fail "left behind: $f"; done
+  for f in $files /etc/systemd/system/quorvel-textfile.timer \
+    /var/lib/systemd/deb-systemd-helper-enabled/quorvel-textfile.timer.dsh-also \
+    /var/lib/systemd/deb-systemd-helper-masked/quorvel-textfile.timer $new_state; do
+    [ ! -e "$f" ] || fail "left behind: $f"
+  done
   [ ! -e /usr/share/doc/quorvel ] || fail "left behind: /usr/share/doc/quorvel"
 fi
 

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "csv_common.h"
 #include "platform.h"
+#include "printable.h"
 
 PvCsvLogger g_logger;
 
@@ -32,39 +32,46 @@ static bool ends_mid_line(std::FILE* f) {
   return std::fseek(f, -1, SEEK_END) == 0 && std::getc(f) != '\n';
 }
 
-PvCsvOpen PvCsvLogger::open(const std::string& path, const std::string& app_name,
+PvCsvOpen PvCsvLogger::open(const std::string& log_path, const std::string& app_name,
                             const std::vector<std::string>& column_names, std::string& err) {
   app = app_name;
   columns = column_names;
+  path = log_path;
   pv_make_parent_dirs(path);
 
-  // A FIFO would hang the header check until a writer came, and a device
-  // is no log; both are refused before anything opens them. (A directory
-  // fails to open below, as it always has.)
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    err = "logging file " + path + " is not a regular file; refusing to append";
+  // A FIFO would hang the header check until a writer came, a device is no
+  // log, and a link may lead anywhere (a dangling one would be created):
+  // all are refused unopened. (A directory fails to open below, as it
+  // always has.)
+  const std::string not_regular = "logging file " + path + " is not a regular file; refusing to append";
+  bool has_header = false, mid_line = false;
+  const PvOpened in = pv_open_regular(path, "rb");
+  if (in.not_regular) {
+    err = not_regular;
     return PvCsvOpen::kRefused;
   }
-
-  bool has_header = false, mid_line = false;
-  if (std::FILE* in = pv_fopen(path, "rb")) {
+  if (in.f) {
     std::string line;
-    if (read_first_line(in, line)) {
+    if (read_first_line(in.f, line)) {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
       if (line != header()) {
-        err = "logging file " + path + " exists with different header '" + line + "', expected '" +
+        err = "logging file " + path + " exists with different header '" + printable(line) + "', expected '" +
               header() + "'; refusing to append/truncate";
-        std::fclose(in);
+        std::fclose(in.f);
         return PvCsvOpen::kRefused;
       }
       has_header = true;
-      mid_line = ends_mid_line(in);
+      mid_line = ends_mid_line(in.f);
     }
-    std::fclose(in);
+    std::fclose(in.f);
   }
 
-  std::FILE* out = pv_fopen(path, "ab");
+  const PvOpened opened = pv_open_regular(path, "ab");
+  if (opened.not_regular) {
+    err = not_regular;
+    return PvCsvOpen::kRefused;
+  }
+  std::FILE* out = opened.f;
   if (!out) {
     err = "cannot open logging file " + path + ": " + std::strerror(errno);
     return PvCsvOpen::kCannotOpen;
@@ -80,22 +87,34 @@ PvCsvOpen PvCsvLogger::open(const std::string& path, const std::string& app_name
   }
   fp = out;
   closed = false;
+  lost_rows = 0;
+  lost_reason.clear();
   return PvCsvOpen::kOpened;
 }
 
-void PvCsvLogger::log(const std::vector<std::string>& values, const char* event) {
-  if (!fp) return;
+bool PvCsvLogger::log(const std::vector<std::string>& values, const char* event) {
+  if (!fp) return true;
   std::fprintf(fp, "%s,%s,%s", pv_utc_timestamp().c_str(), app.c_str(), event);
   for (size_t i = 0; i < columns.size(); ++i)
     std::fprintf(fp, ",%s", i < values.size() ? values[i].c_str() : "");
   std::fputc('\n', fp);
-  std::fflush(fp);
+  if (std::fflush(fp) == 0 && !std::ferror(fp)) return true;
+  if (lost_rows++ == 0) lost_reason = std::strerror(errno);
+  // Later rows try again: the disk may have room by then.
+  std::clearerr(fp);
+  return false;
 }
 
-void PvCsvLogger::close() {
-  if (!fp || closed) return;
-  log({}, "shutdown");
+std::string PvCsvLogger::lost_rows_message() const {
+  return app + ": warning: cannot write to logging file " + path + ": " + lost_reason +
+         "; rows are being lost";
+}
+
+bool PvCsvLogger::close() {
+  if (!fp || closed) return true;
+  const bool written = log({}, "shutdown");
   std::fclose(fp);
   fp = nullptr;
   closed = true;
+  return written;
 }

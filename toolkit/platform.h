@@ -23,3 +23,15 @@ std::optional<std::string> pv_getenv(const char* name);
 
 // `t` broken down in UTC.
 std::tm pv_gmtime(std::time_t t);
+
+// An open file, or why there is none.
+struct PvOpened {
+  std::FILE* f = nullptr;
+  bool not_regular = false;  // a link, FIFO or device at the name: left unopened
+};
+
+// Opens the regular file at `path` to read from its start ("rb") or to
+// append to it, created when absent ("ab"), without following a link at
+// the name, without waiting on a FIFO and never taking a terminal. A
+// directory fails as a failed open does (null, errno set).
+PvOpened pv_open_regular(const std::string& path, const char* mode);

@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include <direct.h>
+#include <cerrno>
 #include <cstdlib>
 
+#include "path_kind_win32.h"
 #include "platform.h"
 #include "utf16.h"
 
@@ -41,4 +43,23 @@ std::tm pv_gmtime(std::time_t t) {
   std::tm utc{};
   gmtime_s(&utc, &t);
   return utc;
+}
+
+// Wine shows a link to a file as the file itself and a dangling link as
+// nothing, so there only links to folders are refused; FIFOs and devices
+// are told by their handle's type.
+PvOpened pv_open_regular(const std::string& path, const char* mode) {
+  PvOpened opened;
+  const PvPathKind kind = pv_path_kind(pv_widen(path));
+  if (kind == PvPathKind::kLink || kind == PvPathKind::kFifo || kind == PvPathKind::kDevice ||
+      kind == PvPathKind::kUnknown) {
+    opened.not_regular = true;
+    return opened;
+  }
+  if (kind == PvPathKind::kDirectory) {
+    errno = EISDIR;
+    return opened;
+  }
+  opened.f = pv_fopen(path, mode);
+  return opened;
 }

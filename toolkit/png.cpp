@@ -1,5 +1,6 @@
 #include "png.h"
 
+#include "atomic_file.h"
 #include "csv_common.h"
 #include "png_parts.h"
 #include "platform.h"
@@ -39,13 +40,14 @@ static void put_be32(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v);
 }
 
-bool write_chunk(std::FILE* f, const char* type, const uint8_t* data, size_t n) {
+void append_chunk(std::string& png, const char* type, const uint8_t* data, size_t n) {
   uint8_t head[8], tail[4];
   put_be32(head, static_cast<uint32_t>(n));
   std::copy(type, type + 4, head + 4);
   put_be32(tail, crc32(data, n, crc32(head + 4, 4)));
-  return std::fwrite(head, 1, 8, f) == 8 && (n == 0 || std::fwrite(data, 1, n, f) == n) &&
-         std::fwrite(tail, 1, 4, f) == 4;
+  png.append(reinterpret_cast<const char*>(head), 8);
+  if (n > 0) png.append(reinterpret_cast<const char*>(data), n);
+  png.append(reinterpret_cast<const char*>(tail), 4);
 }
 
 std::vector<uint8_t> filter_rows(int width, int height, const std::vector<uint8_t>& rgb) {
@@ -85,26 +87,32 @@ std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& raw) {
 
 }  // namespace pv_png
 
-bool pv_write_png_rgb(const std::string& path, int width, int height,
-                      const std::vector<uint8_t>& rgb, std::string& err) {
-  pv_make_parent_dirs(path);
-  std::FILE* f = pv_fopen(path, "wb");
-  if (!f) {
-    err = "cannot write screenshot " + path;
-    return false;
-  }
-  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+std::string pv_encode_png_rgb(int width, int height, const std::vector<uint8_t>& rgb) {
+  static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
   uint8_t ihdr[13] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 2, 0, 0, 0};  // 8-bit RGB, no interlace
   pv_png::put_be32(ihdr, static_cast<uint32_t>(width));
   pv_png::put_be32(ihdr + 4, static_cast<uint32_t>(height));
   const std::vector<uint8_t> idat = pv_png::zlib_stored(pv_png::filter_rows(width, height, rgb));
-  // A full disk shows up only here; a truncated file must not be reported
-  // as a written screenshot.
-  bool ok = std::fwrite(kSignature, 1, 8, f) == 8 &&
-            pv_png::write_chunk(f, "IHDR", ihdr, sizeof ihdr) &&
-            pv_png::write_chunk(f, "IDAT", idat.data(), idat.size()) &&
-            pv_png::write_chunk(f, "IEND", nullptr, 0);
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) err = "cannot write screenshot " + path;
-  return ok;
+  std::string png(kSignature, 8);
+  png.reserve(idat.size() + 64);
+  pv_png::append_chunk(png, "IHDR", ihdr, sizeof ihdr);
+  pv_png::append_chunk(png, "IDAT", idat.data(), idat.size());
+  pv_png::append_chunk(png, "IEND", nullptr, 0);
+  return png;
+}
+
+bool pv_write_png_rgb(const std::string& path, int width, int height,
+                      const std::vector<uint8_t>& rgb, std::string& err) {
+  pv_make_parent_dirs(path);
+  // Replaced whole: a full disk or a killed run leaves the earlier
+  // screenshot, and a FIFO, device or link at the name is refused, never
+  // opened (a FIFO would block the window for good).
+  std::string why;
+  switch (pv_replace_file(path, pv_encode_png_rgb(width, height, rgb), 0644, why)) {
+    case PvReplaced::kDone: return true;
+    case PvReplaced::kRefused: err = "cannot write screenshot " + path + ": " + why; return false;
+    case PvReplaced::kFailed: break;
+  }
+  err = "cannot write screenshot " + path;
+  return false;
 }

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace pv_png {
@@ -18,9 +18,9 @@ uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc = 0);
 // Adler-32 of zlib streams (RFC 1950).
 uint32_t adler32(const uint8_t* data, size_t n);
 
-// One chunk: big-endian data length, the four type bytes, the data and the
-// CRC of type and data. False when the stream did not take every byte.
-bool write_chunk(std::FILE* f, const char* type, const uint8_t* data, size_t n);
+// Appends one chunk to `png`: big-endian data length, the four type bytes,
+// the data and the CRC of type and data.
+void append_chunk(std::string& png, const char* type, const uint8_t* data, size_t n);
 
 // Each row of 3 * width bytes behind a filter-type byte 0 (no filter).
 std::vector<uint8_t> filter_rows(int width, int height, const std::vector<uint8_t>& rgb);

@@ -72,7 +72,10 @@ _quorvel()
         -u)
             _quorvel_list "$cur" "$(compgen -u)"
             return ;;
-        -n | --top | -c | --watch | --count | --warn | --crit | --geometry | --interval | --for | --listen)
+        -o | --output)
+            _quorvel_list "$cur" "pid comm fds limit hard percent trend user cmdline exe unit gdi userobj"
+            return ;;
+        -n | --top | -c | --cmdline | --watch | --count | --warn | --crit | --geometry | --interval | --for | --listen)
             return ;;
     esac
 
@@ -81,7 +84,7 @@ _quorvel()
     local i scan="-n --top --trend --selftest -p -u -c --sort --types --fds
         --watch --count --group-by --format --textfile --check --warn --crit --handles
         --trace --for --proc-root --listen
-        -h --help --version --verbose --quiet --logging --interval"
+        -o --output --cmdline --summary --deleted -h --help --version --verbose --quiet --logging --interval"
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == --logic ]] || continue
         if ((COMP_CWORD == i + 1)); then

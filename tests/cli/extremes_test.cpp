@@ -100,7 +100,9 @@ TEST(Extremes, ProcessWithTheMostDescriptorsIsCountedExactly) {
 }
 
 // Every byte from 0x01 to 0xFF, fifteen to a name (the kernel's most): the
-// table shows control bytes as "?" and every other byte as it is.
+// table shows control bytes as "?", printable ASCII as it is, and every
+// byte from 0x80 up as "?" too, since consecutive bytes never form a UTF-8
+// character.
 TEST(Extremes, CommandNamesOfEveryByte) {
   std::vector<DecoyConfig> configs;
   for (int first = 1; first <= 0xFF; first += 15) {
@@ -117,7 +119,7 @@ TEST(Extremes, CommandNamesOfEveryByte) {
   for (size_t d = 0; d < configs.size(); ++d) {
     std::string shown = configs[d].comm;
     for (char& c : shown)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
     EXPECT_EQ(row_line(decoys[d]->pid(), shown, 3, 64), row_of(o.out, decoys[d]->pid()));
   }
 }

@@ -53,7 +53,7 @@ TEST_F(Fleet, KindsOfTheShownRowsAndTheWorstRatio) {
   if (under_runner()) GTEST_SKIP() << "this platform shows no descriptor targets";
   const Outcome o = run_prom({"--format", "prom", "--types", "-p", pids(), "-n", "3"});
   const std::string row = strf("{pid=\"%d\",comm=\"flt-kinds\",", kinds_.pid());
-  for (const char* sample : {"kind=\"device\"} 4", "kind=\"pipe\"} 1", "kind=\"socket\"} 1"})
+  for (const char* sample : {"kind=\"device\"} 4", "kind=\"pipe\"} 1", "kind=\"unix\"} 1"})
     EXPECT_TRUE(has_line(o.out, "quorvel_open_fds_by_kind" + row + sample)) << sample << "\n" << o.out;
   EXPECT_TRUE(has_line(o.out, "quorvel_worst_fd_ratio 0.8")) << o.out;
   expect_clean(o.out);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -46,7 +47,7 @@ struct Known {
 // An escape byte, a double quote, a backslash and a byte that is no UTF-8.
 const Known kHostile{{"fmt\x1b\"\\\xffq", 7, 50, 60},
                      "fmt\x1b\"\\\xEF\xBF\xBDq",
-                     "fmt\x1b\\\"\\\\\xEF\xBF\xBDq",
+                     "fmt?\\\"\\\\\xEF\xBF\xBDq",
                      14,
                      false};
 
@@ -261,8 +262,10 @@ TEST_F(Formats, TextfileIsReplacedWholeOrNotAtAll) {
 }
 
 // The service and timer pair in the tree: systemd finds nothing to say
-// about them, and the service's command writes the textfile.
-TEST(SystemdPair, VerifiesAndItsCommandWritesTheTextfile) {
+// about them, and the service's steps, taken as systemd takes them (root's
+// clearing, the command's output into the file systemd opens, root's
+// rename), put the textfile where the collector reads it.
+TEST(SystemdPair, VerifiesAndItsStepsWriteTheTextfile) {
   if (under_runner()) GTEST_SKIP() << "the units run the Linux program";
   const std::optional<std::string> analyze = tool("systemd-analyze");
   if (!analyze) GTEST_SKIP() << "systemd-analyze is not installed (no systemd here)";
@@ -273,41 +276,70 @@ TEST(SystemdPair, VerifiesAndItsCommandWritesTheTextfile) {
   ASSERT_NE("", timer);
   EXPECT_NE(std::string::npos, timer.find("\nOnUnitActiveSec=30s\n"));
 
-  // The command, with our program in place of the installed one and a
-  // folder of ours in place of the node exporter's.
+  // Our program in place of the installed one and a folder of ours in
+  // place of the node exporter's.
   const std::string program = "/usr/bin/quorvel";
   const std::string exporter_dir = "/var/lib/prometheus/node-exporter";
-  std::vector<std::string> command;
+  TempDir dir;
+  // Root's steps run through the shell: the folder's path goes in quoted.
+  auto local = [&](std::string text, bool quoted) {
+    const std::string to = quoted ? "'" + dir.path() + "'" : dir.path();
+    for (size_t at; (at = text.find(exporter_dir)) != std::string::npos;) text.replace(at, exporter_dir.size(), to);
+    return text;
+  };
+  std::string pre, command, output, post;
   for (const std::string& line : split_lines(service)) {
-    if (line.rfind("ExecStart=", 0) != 0) continue;
-    std::istringstream words(line.substr(10));
-    for (std::string w; words >> w;) command.push_back(w);
+    auto value = [&](const std::string& key, std::string& to, bool quoted) {
+      if (line.rfind(key, 0) == 0) to = local(line.substr(key.size()), quoted);
+    };
+    value("ExecStartPre=+", pre, true);
+    value("ExecStart=", command, false);
+    value("StandardOutput=file:", output, false);
+    value("ExecStartPost=+", post, true);
   }
-  ASSERT_FALSE(command.empty()) << "no ExecStart";
-  ASSERT_EQ(program, command[0]);
+  ASSERT_EQ(0u, command.rfind(program + " ", 0)) << "ExecStart: " << command;
+  ASSERT_NE("", pre) << "no ExecStartPre=+";
+  ASSERT_NE("", output) << "no StandardOutput=file:";
+  ASSERT_NE("", post) << "no ExecStartPost=+";
 
   // systemd splits a command at spaces, and the checkout's path may hold
   // some: the unit runs the program through a link of the test's own.
-  TempDir dir;
   ASSERT_EQ(0, symlink(std::getenv("QUORVEL_BIN"), (dir / "quorvel").c_str()));
-  std::string local = service;
-  local.replace(local.find(program), program.size(), dir / "quorvel");
-  write_file(dir / "quorvel-textfile.service", local);
+  std::string unit = service;
+  unit.replace(unit.find(program), program.size(), dir / "quorvel");
+  write_file(dir / "quorvel-textfile.service", unit);
   write_file(dir / "quorvel-textfile.timer", timer);
   const Said verify = shell(*analyze + " verify " + (dir / "quorvel-textfile.service") + " " +
                             (dir / "quorvel-textfile.timer"));
   EXPECT_EQ(0, verify.status) << verify.text;
   EXPECT_EQ("", verify.text);
 
-  std::vector<std::string> args(command.begin() + 1, command.end());
-  for (std::string& a : args)
-    if (a.rfind(exporter_dir + "/", 0) == 0) a = dir.path() + a.substr(exporter_dir.size());
+  std::istringstream words(command.substr(program.size()));
+  std::vector<std::string> args;
+  for (std::string w; words >> w;) args.push_back(w);
+  // A run that failed before left its file behind, longer than this one's.
+  write_file(output, std::string(100000, '#'));
+  const Said cleared = shell(pre);
+  EXPECT_EQ(0, cleared.status) << cleared.text;
   Sandbox sb;
   const Outcome o = sb.run(args);
   EXPECT_EQ(0, o.code) << o.err;
-  EXPECT_EQ("", o.out + o.err);
+  EXPECT_EQ("", o.err);
+  {
+    // systemd opens the file without truncating it, as it does for every
+    // command of the service.
+    std::fstream file(output, std::ios::in | std::ios::out | std::ios::binary);
+    if (file)
+      file << o.out;
+    else
+      write_file(output, o.out);
+  }
+  const Said moved = shell(post);
+  EXPECT_EQ(0, moved.status) << moved.text;
   const std::string text = read_file(dir / "quorvel.prom").value_or("");
   EXPECT_EQ(0u, text.rfind("# HELP quorvel_open_fds ", 0)) << text;
+  EXPECT_EQ(o.out, text);
+  EXPECT_FALSE(std::filesystem::exists(output)) << "the new file stays beside the textfile";
 }
 
 }  // namespace

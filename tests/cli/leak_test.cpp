@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -59,10 +58,11 @@ TEST(LeakFilters, PickExactlyTheHoldersAskedFor) {
   } cases[] = {
       // A listed id without a process gives no row.
       {{"-p", pid_text(a) + "," + pid_text(g) + ",999999999"}, table_of({ra, rg}), false},
-      {{"-c", "^qv-(alpha|gamma)$"}, table_of({ra, rg}), false},
+      // Always within our own holders: another test run may hold the same names.
+      {{"-c", "^qv-(alpha|gamma)$", "-p", all}, table_of({ra, rg}), false},
       {{"-c", "alpha|beta", "-p", all}, table_of({ra, rb}), false},
       {{"-p", pid_text(a), "-c", "beta"}, kTableHeader, false},
-      {{"-u", "nobody", "-c", "^qv-"}, table_of({rb}), true},
+      {{"-u", "nobody", "-c", "^qv-", "-p", all}, table_of({rb}), true},
       {{"-u", "65534,root", "-p", all}, table_of({ra, rb, rg}), true},
       {{"-u", "root", "-p", pid_text(b)}, kTableHeader, true},
   };
@@ -119,7 +119,7 @@ TEST(LeakKinds, TypesAndListingNameEveryKind) {
   EXPECT_EQ(0, o.code);
   EXPECT_EQ(table_of({row_of(d, config),
                       "       types: 3 device, 1 deleted, 1 epoll, 1 eventfd, 1 file, 1 inotify, 1 memfd, "
-                      "1 pidfd, 1 pipe, 1 signalfd, 1 socket, 1 timerfd\n"}),
+                      "1 pidfd, 1 pipe, 1 signalfd, 1 timerfd, 1 unix\n"}),
             o.out);
 
   o = sb.run({"--fds", pid_text(d)});
@@ -132,7 +132,7 @@ TEST(LeakKinds, TypesAndListingNameEveryKind) {
     const char* target;
   } want[] = {{"device", "/dev/null"},
               {"device", "/dev/null"},
-              {"socket", "socket:["},
+              {"unix", "unix"},
               {"pipe", "pipe:["},
               {"eventfd", "anon_inode:[eventfd]"},
               {"epoll", "anon_inode:[eventpoll]"},
@@ -280,20 +280,24 @@ TEST(LeakCheck, EveryStatusAndExitCode) {
     int code;
   } cases[] = {
       {{"-p", pid_text(ok)}, "QUORVEL OK - qv-ok (pid " + pid_text(ok) + ") at 50% of its descriptor limit (50 of 100)",
-       "max_percent=50%;80;95;0;100 fds=50;;;0;100", 0},
+       "max_percent=50.00%;80;95;0;100 fds=50;;;0;100", 0},
       {{"-p", pid_text(ok) + "," + pid_text(warn)},
        "QUORVEL WARNING - qv-warn (pid " + pid_text(warn) + ") at 85% of its descriptor limit (85 of 100)",
-       "max_percent=85%;80;95;0;100 fds=85;;;0;100", 1},
-      {{"-c", "^qv-(ok|warn|crit)$"},
+       "max_percent=85.00%;80;95;0;100 fds=85;;;0;100", 1},
+      {{"-c", "^qv-(ok|warn|crit)$", "-p", pid_text(ok) + "," + pid_text(warn) + "," + pid_text(crit) + "," + pid_text(none)},
        "QUORVEL CRITICAL - qv-crit (pid " + pid_text(crit) + ") at 97% of its descriptor limit (97 of 100)",
-       "max_percent=97%;80;95;0;100 fds=97;;;0;100", 2},
+       "max_percent=97.00%;80;95;0;100 fds=97;;;0;100", 2},
       {{"-p", pid_text(ok), "--warn", "40", "--crit=60.5"},
        "QUORVEL WARNING - qv-ok (pid " + pid_text(ok) + ") at 50% of its descriptor limit (50 of 100)",
-       "max_percent=50%;40;60.5;0;100 fds=50;;;0;100", 1},
+       "max_percent=50.00%;40;60.5;0;100 fds=50;;;0;100", 1},
+      // A value at the threshold is not above it.
       {{"-p", pid_text(warn), "--crit", "85"},
+       "QUORVEL WARNING - qv-warn (pid " + pid_text(warn) + ") at 85% of its descriptor limit (85 of 100)",
+       "max_percent=85.00%;80;85;0;100 fds=85;;;0;100", 1},
+      {{"-p", pid_text(warn), "--warn", "90:", "--crit", "@84:85"},
        "QUORVEL CRITICAL - qv-warn (pid " + pid_text(warn) + ") at 85% of its descriptor limit (85 of 100)",
-       "max_percent=85%;80;85;0;100 fds=85;;;0;100", 2},
-      {{"-p", pid_text(none)}, "QUORVEL OK - no selected process has a descriptor limit", "max_percent=0%;80;95;0;100",
+       "max_percent=85.00%;90:;@84:85;0;100 fds=85;;;0;100", 2},
+      {{"-p", pid_text(none)}, "QUORVEL OK - no selected process has a descriptor limit", "max_percent=0.00%;80;95;0;100",
        0},
   };
   for (const auto& c : cases) {
@@ -334,27 +338,29 @@ TEST(LeakGroups, SumsByCommandUserAndCgroup) {
   DecoyConfig one{"qv-grp", 4, -1}, two{"qv-grp", 6, -1}, other{"qv-grp2", 3, -1};
   other.uid = kNobody;
   Decoy a(one), b(two), c(other);
+  // Our holders alone: another test run may hold the same names.
+  const std::string ours = pid_text(a) + "," + pid_text(b) + "," + pid_text(c);
   Sandbox sb;
-  Outcome o = sb.run({"--group-by", "comm", "-c", "^qv-grp"});
+  Outcome o = sb.run({"--group-by", "comm", "-c", "^qv-grp", "-p", ours});
   EXPECT_EQ(0, o.code);
   EXPECT_EQ("COMMAND                         PROCS      FDs\n"
             "qv-grp                              2       10\n"
             "qv-grp2                             1        3\n",
             o.out);
   if (under_runner()) return;  // owners and cgroups: refused there
-  o = sb.run({"--group-by=user", "-c", "^qv-grp"});
+  o = sb.run({"--group-by=user", "-c", "^qv-grp", "-p", ours});
   EXPECT_EQ("USER                            PROCS      FDs\n"
             "root                                2       10\n"
             "nobody                              1        3\n",
             o.out);
-  // The holders stay in the test's own cgroup.
-  std::ifstream own("/proc/self/cgroup");
-  std::string path;
-  for (int i = 0; i < 100 && path.compare(0, 3, "0::") != 0; ++i)
-    if (!std::getline(own, path)) break;
-  ASSERT_EQ(0, path.compare(0, 3, "0::")) << "no unified cgroup hierarchy";
-  path = path.substr(3);
-  o = sb.run({"--group-by", "cgroup", "-c", "^qv-grp"});
+  // The holders stay in the test's own cgroup, whatever the host's layout
+  // (the layouts themselves: the fake process tables of the unit tests).
+  o = sb.run({"--group-by", "cgroup", "-p", std::to_string(getpid())});
+  const std::vector<std::string> own = split_lines(o.out);
+  ASSERT_EQ(2u, own.size()) << o.out;
+  const std::string path = own[1].substr(0, own[1].find(' '));
+  ASSERT_NE("?", path);
+  o = sb.run({"--group-by", "cgroup", "-c", "^qv-grp", "-p", ours});
   EXPECT_EQ(strf("%-30s %6s %8s\n%-30s %6d %8d\n", "CGROUP", "PROCS", "FDs", path.c_str(), 3, 13), o.out);
 }
 
@@ -383,10 +389,15 @@ TEST(LeakPlatform, WhatWineCannotShowIsRefused) {
       EXPECT_NE("", o.out);
     }
   }
-  // And the other way round: the handle table is Windows' alone.
-  {
+  // And the other way round: the handle table and the GUI objects are
+  // Windows' alone.
+  const struct {
+    V args;
+    const char* refused;
+  } windows_only[] = {{{"--handles", "-n", "1"}, "--handles"}, {{"-o", "+gdi,userobj", "-n", "1"}, "-o gdi"}};
+  for (const auto& c : windows_only) {
     Sandbox sb;
-    const Outcome o = sb.run({"--handles", "-n", "1"});
+    const Outcome o = sb.run(c.args);
     if (under_runner()) {
       EXPECT_EQ(0, o.code) << o.err;
       EXPECT_EQ(0u, o.out.rfind("PID    COMMAND ", 0)) << o.out;
@@ -394,7 +405,8 @@ TEST(LeakPlatform, WhatWineCannotShowIsRefused) {
     } else {
       EXPECT_EQ(2, o.code);
       EXPECT_EQ("", o.out);
-      EXPECT_EQ("quorvel: error: --handles is not available in this build: the platform does not show it\n", o.err);
+      EXPECT_EQ(strf("quorvel: error: %s is not available in this build: the platform does not show it\n", c.refused),
+                o.err);
     }
   }
   if (under_runner()) return;

@@ -307,7 +307,6 @@ TEST(ListenErrors, OneLineAndExitTwo) {
       {{"--listen", "::1:9100"}, "quorvel: error: invalid --listen '::1:9100' (want [ADDR:]PORT, PORT 1 to 65535)\n"},
       {{"--listen", "127.0.0.1:"}, "quorvel: error: invalid --listen '127.0.0.1:' (want [ADDR:]PORT, PORT 1 to 65535)\n"},
       {{"--listen", "9100", "--textfile", "q.prom"}, "quorvel: error: --listen cannot go with --textfile\n"},
-      {{"--listen", "9100", "--check"}, "quorvel: error: --listen cannot go with --check\n"},
       {{"--listen", "9100", "--format", "json"}, "quorvel: error: --listen cannot go with --format other than prom\n"},
       {{"--listen", "9100", "--watch", "1"}, "quorvel: error: --listen cannot go with --watch\n"},
       {{"--listen", "9100", "--trend"}, "quorvel: error: --listen cannot go with --trend\n"},
@@ -319,6 +318,11 @@ TEST(ListenErrors, OneLineAndExitTwo) {
     EXPECT_EQ("", o.out);
     EXPECT_EQ(c.err, o.err);
   }
+
+  // Under --check an argument error is the check's own verdict.
+  const Outcome check = sb.run({"--listen", "9100", "--check"});
+  EXPECT_EQ(3, check.code);
+  EXPECT_EQ("QUORVEL UNKNOWN - --listen cannot go with --check\n", check.out);
 
   if (!has_endpoint()) {
     const Outcome refused = sb.run({"--listen", "127.0.0.1:9100"});

@@ -52,7 +52,9 @@ TEST(Prometheus, ScrapesALeakAndFiresTheExhaustionAlert) {
   if (under_runner() || !built || std::string(built) != "ON") GTEST_SKIP() << "this build has no --listen endpoint";
   REQUIRE_TOOL(prometheus, "prometheus", "prometheus");
 
-  const Decoy leak({"prm-leak", 20, 4000, 4000, {}, -1, 20});
+  DecoyConfig leaking{"prm-leak", 20, 4000, 4000};
+  leaking.grow_by = 20;
+  const Decoy leak(leaking);
   const std::string pid = std::to_string(leak.pid());
   Sandbox sb;
   const int quorvel_port = free_port();

@@ -31,7 +31,12 @@ inline const std::string kLeakHelp =
     "  --check                one monitoring-plugin line, exit 0/1/2 (3: unknown);\n"
     "                         --warn P and --crit P per cent (default 80, 95)\n"
     "  --handles              rank by open handles from the system's handle table\n"
-    "                         (the Windows build; without a /proc there, the default)\n" +
+    "                         (the Windows build; without a /proc there, the default)\n"
+    "  -o, --output LIST      the table's columns (+LIST: after the defaults): pid, comm,\n"
+    "                         fds, limit, hard, percent, trend, user, cmdline, exe, unit\n"
+    "  --cmdline REGEX        only processes whose command line matches (POSIX extended)\n"
+    "  --summary              with --fds: one line per distinct target, most first\n"
+    "  --deleted              the descriptors of deleted files, largest first, and their total\n" +
     std::string("  --trace PID            the code whose descriptors stay open; --for SECONDS\n") +
     (build_can_trace() ? "                         (this build can trace, as root or with CAP_BPF and CAP_PERFMON)\n"
                        : "                         (this build cannot trace)\n");

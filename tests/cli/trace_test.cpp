@@ -88,8 +88,8 @@ TEST(Trace, NamesExactlyTheCallSitesWhoseDescriptorsStayOpen) {
     const char* function;
     const char* kind;
     int count;
-  } expected[] = {{"leak_here", "file", 36}, {"sockets_and_pipes", "socket", 3},
-                  {"sockets_and_pipes", "pipe", 3}, {"dup_over", "socket", 1}};
+  } expected[] = {{"leak_here", "file", 36}, {"sockets_and_pipes", "unix", 3},
+                  {"sockets_and_pipes", "pipe", 3}, {"dup_over", "unix", 1}};
   for (const auto& e : expected) {
     const Json* s = site_of(sites, e.function, e.kind);
     ASSERT_TRUE(s) << e.function << " " << e.kind << "\n" << sites.dump(1);
@@ -153,8 +153,9 @@ TEST(Trace, RefusesWhatItCannotDo) {
       {{"--trace", "12x"}, "quorvel: error: invalid --trace '12x' (want a process id)\n"},
       {{"--for", "3"}, "quorvel: error: --for needs --trace\n"},
       {{"--trace", self, "--for", "0"}, "quorvel: error: invalid --for '0' (want seconds > 0)\n"},
-      {{"--trace", self, "--check"},
-       "quorvel: error: --trace cannot go with --check, --fds, --group-by, --types, -p, -u or -c\n"},
+      {{"--trace", self, "--types"},
+       "quorvel: error: --trace cannot go with --check, --fds, --deleted, --group-by, --types, -o, -p, -u, -c or "
+       "--cmdline\n"},
       {{"--trace", self, "--format", "prom"}, "quorvel: error: --trace has no prom form\n"},
       {{"--trace", "999999999"}, can ? "quorvel: error: --trace: no process 999999999\n" : unable},
   };

@@ -4,9 +4,7 @@
 // arguments holding "/" are dropped, and the folder is emptied after each run.
 // "--watch" and "--listen" run until they are interrupted, and "--trace"
 // follows a process until then, so all three are dropped too. A "-c"
-// pattern is cut to 16 bytes: compiling a regular expression costs memory
-// that grows with the product of its repetitions, which a user's own pattern
-// may make as large as it likes (as with grep -E).
+// pattern goes in whole: the matcher's bounds keep any of them small.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -54,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       arg += static_cast<char>(data[i]);
       continue;
     }
-    if (args.back() == "-c" && arg.size() > 16) arg.resize(16);
     if (arg.find('/') == std::string::npos && arg.compare(0, 7, "--watch") != 0 &&
         arg.compare(0, 8, "--listen") != 0 && arg.compare(0, 7, "--trace") != 0)
       args.push_back(arg);

@@ -2,7 +2,7 @@
 // the functions that read the real ones: the input, cut at its first two
 // NUL bytes, becomes the fixture's "comm", "limits" and "sys/fs/file-nr".
 // The pure readers also take the whole input, and parse_pid takes it as a
-// directory name.
+// directory name, and every socket table's parser takes it as the table.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "fd_kinds.h"
 #include "fixture.h"
+#include "net_tables.h"
 #include "proc_files.h"
 #include "proc_table.h"
 
@@ -52,7 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parse_limits(text, whole);
   if (whole.limit < 0 || whole.hard_limit < 0) abort();
 
+  SocketTable sockets;
+  for (const NetTableFile& file : kNetTableFiles) file.parse(text, sockets);
+  for (const auto& s : sockets) {
+    const FdDetail d = describe_fd({3, "socket:[" + std::to_string(s.first) + "]", "", FileType::kSocket, 1, 0}, &sockets);
+    if (d.key.empty() || d.target.empty()) abort();
+  }
+  inet_endpoint(text);
+
   int pid = 0;
   if (parse_pid(text.c_str(), pid) && (pid <= 0 || std::stoll(text.c_str()) != pid)) abort();
+  // As mount lines and status lines: the sanitizers judge these.
+  long gid = 0;
+  parse_hidepid(text, 0, 24, gid);
+  parse_capability(text, "CapEff:", 19);
+  parse_kernel_thread(text);
   return 0;
 }

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 build="$(cd "${1:-build-fuzz}" && pwd)"
 seconds="${2:-30}"
 tree="$PWD/tests/fuzz"
-harnesses=(fuzz_command_line fuzz_trend_cache fuzz_csv_header fuzz_proc_files fuzz_png)
+harnesses=(fuzz_command_line fuzz_trend_cache fuzz_csv_header fuzz_proc_files fuzz_png fuzz_comm_pattern)
 
 mkdir -p "$build/fuzz-artifacts"
 for h in "${harnesses[@]}"; do

@@ -100,11 +100,12 @@ Decoy::Decoy(const DecoyConfig& config) {
           setuid(static_cast<uid_t>(config.uid)) != 0)
         _exit(1);
       // A process that changed its user is not dumpable, which makes root
-      // the owner of its /proc directory; one started as the user is.
-      prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+      // the owner of its /proc files; one started as the user is.
+      if (config.dumpable != DecoyConfig::Dumpable::kDroppedRoot) prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
       prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);  // cleared by the change
       if (getppid() != parent) _exit(0);
     }
+    if (config.dumpable == DecoyConfig::Dumpable::kRefuses) prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     prctl(PR_SET_NAME, config.comm.c_str(), 0, 0, 0);
     alarm(300);
     // Closing the last extra descriptor tells the parent the table is final.

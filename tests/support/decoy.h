@@ -18,6 +18,12 @@ struct DecoyConfig {
   long hard_limit = -1;  // -1 keeps the inherited hard limit; at least soft_limit
   std::vector<FdKind> kinds = {};  // one descriptor more of each, after the others
   int uid = -1;  // the user it runs as once its descriptors are open; -1: ours
+  // Whether it may be dumped afterwards, which decides who owns its /proc
+  // files: as if started by that user (the default), left undumpable as the
+  // kernel leaves a process that dropped root to a service user, or made
+  // undumpable by the process itself, as a daemon that refuses core dumps.
+  enum class Dumpable { kAsStarted, kDroppedRoot, kRefuses };
+  Dumpable dumpable = Dumpable::kAsStarted;
   int grow_by = 0;  // opens this many "/dev/null" more on each SIGUSR1
 };
 

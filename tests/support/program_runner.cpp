@@ -268,7 +268,7 @@ Outcome Sandbox::run(const std::vector<std::string>& args, const std::vector<Env
   return start(args, env, streams)->finish(kKillAfter);
 }
 
-Outcome Sandbox::run_as(int uid, const std::vector<std::string>& args) const {
+std::string Sandbox::hand_to(int uid, std::vector<EnvVar>& env) const {
   const std::string root = root_.path();
   if (chmod(root.c_str(), 0711) != 0 || chown(home_.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0 ||
       chown(cwd_.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0)
@@ -278,7 +278,6 @@ Outcome Sandbox::run_as(int uid, const std::vector<std::string>& args) const {
   // sandbox, and reads a copy of the leak suppressions from there too.
   const std::string bin = root_ / "bin";
   const std::string copy = bin + "/quorvel";
-  std::vector<EnvVar> env;
   std::error_code ec;
   std::filesystem::create_directory(bin, ec);
   if (!ec) std::filesystem::copy_file(program(), copy, std::filesystem::copy_options::overwrite_existing, ec);
@@ -290,7 +289,22 @@ Outcome Sandbox::run_as(int uid, const std::vector<std::string>& args) const {
   if (ec || chmod(bin.c_str(), 0755) != 0 || chmod(copy.c_str(), 0755) != 0)
     throw std::runtime_error("cannot copy the program to where user " + std::to_string(uid) +
                              " reaches it: " + ec.message());
+  return copy;
+}
+
+Outcome Sandbox::run_as(int uid, const std::vector<std::string>& args) const {
+  std::vector<EnvVar> env;
+  const std::string copy = hand_to(uid, env);
   return start_program(copy, args, env, {}, uid)->finish(kKillAfter);
+}
+
+Outcome Sandbox::run_wrapped(const std::vector<std::string>& wrapper, int uid,
+                             const std::vector<std::string>& args) const {
+  std::vector<EnvVar> env;
+  std::vector<std::string> rest(wrapper.begin() + 1, wrapper.end());
+  rest.push_back(uid < 0 ? program() : hand_to(uid, env));
+  rest.insert(rest.end(), args.begin(), args.end());
+  return start_program(resolve_program(wrapper[0]), rest, env, {}, -1)->finish(kKillAfter);
 }
 
 bool under_runner() {

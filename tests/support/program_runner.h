@@ -100,8 +100,16 @@ class Sandbox {
   // folder and a copy of the program that it can reach wherever the
   // checkout is; needs root.
   Outcome run_as(int uid, const std::vector<std::string>& args) const;
+  // Runs `wrapper` (a command and its arguments) as root with the program
+  // and `args` after it, the program where `uid` reaches it (-1: root's
+  // own), for a wrapper that does what needs root and then becomes `uid`.
+  Outcome run_wrapped(const std::vector<std::string>& wrapper, int uid, const std::vector<std::string>& args) const;
 
  private:
+  // Gives `uid` the home, the working folder and a copy of the program
+  // (its path is returned) with the leak suppressions, whose options go to
+  // `env`.
+  std::string hand_to(int uid, std::vector<EnvVar>& env) const;
   std::unique_ptr<RunningProcess> start_program(const std::string& bin,
                                                 const std::vector<std::string>& args,
                                                 const std::vector<EnvVar>& env,

@@ -84,8 +84,9 @@ TEST_F(CsvLoggerTest, OtherHeaderIsRefusedAndTheFileUntouched) {
       {"timestamp,app,event\n", "timestamp,app,event"},
       {kHeader + " \n", kHeader + " "},
       {"\n" + kHeader + "\n", ""},
-      {std::string("timestamp,app,event,allocated_fds\0x\n", 36),
-       std::string("timestamp,app,event,allocated_fds\0x", 35)},
+      // Quoted with its control bytes as "?", as all text from a file is.
+      {std::string("timestamp,app,event,allocated_fds\0x\n", 36), "timestamp,app,event,allocated_fds?x"},
+      {"time\x1b]0;t\x07\xC2\x9B\xFF\n", "time?]0;t???"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -85,8 +85,19 @@ TEST(RenderFormats, JsonAndNdjson) {
             render_json(unknown_totals, 0, false));
 }
 
+// DEL and the C1 controls (here U+009B, which terminals take as CSI) are
+// escaped in JSON and shown as "?" in label values; U+00A0 after them is
+// text like any other.
+TEST(RenderFormats, ControlsBeyondAsciiAreEscaped) {
+  Scan s = example_scan();
+  s.rows = {row(7, "a\x7f\xC2\x9B\xC2\xA0\x1bz", 1, 0, 0)};
+  EXPECT_NE(std::string::npos,
+            render_ndjson(s, 1, false).find(R"("comm":"a\u007f\u009b)" "\xC2\xA0" R"(\u001bz")"));
+  EXPECT_NE(std::string::npos, render_prom(s, 1).find("comm=\"a??\xC2\xA0?z\"}"));
+}
+
 TEST(RenderFormats, Prometheus) {
-  const std::string pg = "{pid=\"4211\",comm=\"pg\x1b\\\"\\\\\xEF\xBF\xBDq\"}";
+  const std::string pg = "{pid=\"4211\",comm=\"pg?\\\"\\\\\xEF\xBF\xBDq\"}";
   const std::string init = "{pid=\"17\",comm=\"init\"}";
   EXPECT_EQ("# HELP quorvel_open_fds Open file descriptors of a process.\n"
             "# TYPE quorvel_open_fds gauge\n"
@@ -136,8 +147,8 @@ TEST(RenderFormats, PrometheusKindsAndGroups) {
   const std::string kinds =
       "# HELP quorvel_open_fds_by_kind Open file descriptors of a process by kind.\n"
       "# TYPE quorvel_open_fds_by_kind gauge\n"
-      "quorvel_open_fds_by_kind{pid=\"4211\",comm=\"pg\x1b\\\"\\\\\xEF\xBF\xBDq\",kind=\"pipe\"} 2\n"
-      "quorvel_open_fds_by_kind{pid=\"4211\",comm=\"pg\x1b\\\"\\\\\xEF\xBF\xBDq\",kind=\"socket\"} 848\n";
+      "quorvel_open_fds_by_kind{pid=\"4211\",comm=\"pg?\\\"\\\\\xEF\xBF\xBDq\",kind=\"pipe\"} 2\n"
+      "quorvel_open_fds_by_kind{pid=\"4211\",comm=\"pg?\\\"\\\\\xEF\xBF\xBDq\",kind=\"socket\"} 848\n";
   const std::string group_series =
       "# HELP quorvel_group_open_fds Open file descriptors of a group's processes.\n"
       "# TYPE quorvel_group_open_fds gauge\n"

@@ -40,8 +40,12 @@ TEST(TrendCachePath, FollowsHome) {
   EXPECT_EQ(trend_cache_path(), "/home/someone/.cache/plendor/quorvel.cache");
   setenv("HOME", "", 1);
   EXPECT_EQ(trend_cache_path(), "/.cache/plendor/quorvel.cache");
-  setenv("HOME", std::string(2000, 'h').c_str(), 1);
+  // A path that does not fit is no path, never a cut one.
+  const size_t suffix = std::string("/.cache/plendor/quorvel.cache").size();
+  setenv("HOME", std::string(1023 - suffix, 'h').c_str(), 1);
   EXPECT_EQ(trend_cache_path().size(), 1023u);
+  setenv("HOME", std::string(1024 - suffix, 'h').c_str(), 1);
+  EXPECT_EQ(trend_cache_path(), "");
   unsetenv("HOME");
   EXPECT_EQ(trend_cache_path(), "/tmp/quorvel.cache");
   if (saved) setenv("HOME", old.c_str(), 1);

@@ -94,6 +94,12 @@ TEST(HandleTable, CountsEachTypeOfOurOwnHandlesExactly) {
     ASSERT_EQ(1u, all["rows"].size());
     EXPECT_EQ(GetCurrentProcessId(), all["rows"][0]["pid"].get<DWORD>());
 
+    // The GUI objects' counts, where the system gives them (Wine gives 0).
+    const Json gui = report("--handles --format json -o +gdi,userobj -p " + self());
+    ASSERT_EQ(1u, gui["rows"].size());
+    EXPECT_TRUE(gui["rows"][0]["gdi_objects"].is_number_integer()) << gui.dump();
+    EXPECT_TRUE(gui["rows"][0]["user_objects"].is_number_integer()) << gui.dump();
+
     // The listing names each file by its path.
     const ProgramRun listing = program_output(kQuorvel, "--handles --fds " + self());
     EXPECT_EQ(0, listing.code) << listing.out;

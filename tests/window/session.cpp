@@ -93,11 +93,12 @@ std::string joined(const std::vector<std::string>& v) {
 }
 
 // The console's own protection: a control byte of a command name is
-// printed as "?", every other byte as it is.
+// printed as "?", and so is every byte from 0x80 in these cases' names,
+// which hold no UTF-8 character, only broken sequences.
 std::string console_comm(const std::string& comm) {
   std::string s = comm.substr(0, 15);
   for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
   return s;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "png_decode.h"
 #include "program_runner.h"
 #include "sampler_probe.h"
+#include "small_fs.h"
 #include "temp_dir.h"
 #include "wait_until.h"
 #include "x_test.h"
@@ -180,10 +182,15 @@ TEST_F(SamplerTest, MissedIntervalsAreSkippedNotCaughtUp) {
 
 // The screenshot ends the run about 2 s after start: status 0 with the
 // line (unless quiet) and the window's pixels, status 1 with the error; the
-// log, when there is one, has its first sample and the shutdown row.
+// log, when there is one, has its first sample and the shutdown row. A FIFO
+// at the name (or a link to one) is refused, never opened: opening it would
+// block the sampler, and with it the signals' end, for good.
 TEST_F(SamplerTest, ScreenshotEndsTheRun) {
   write_file(dir / "blocker", "a file where a directory would be\n");
   const std::string shot = dir / "shots/probe.png", blocked = dir / "blocker/probe.png";
+  const std::string fifo = dir / "fifo.png", link = dir / "link.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, link);
   struct Case {
     std::vector<std::string> args;
     std::string stderr_text;
@@ -195,6 +202,10 @@ TEST_F(SamplerTest, ScreenshotEndsTheRun) {
       {{"--screenshot", shot, "--logging", log}, "screenshot written to " + shot + "\n", 0, true},
       {{"--screenshot", blocked, "--logging", log},
        "error: cannot write screenshot " + blocked + "\n", 1, true},
+      {{"--screenshot", fifo, "--logging", log},
+       "error: cannot write screenshot " + fifo + ": a FIFO, not a regular file\n", 1, true},
+      {{"--screenshot", link, "--logging", log},
+       "error: cannot write screenshot " + link + ": a symbolic link, not a regular file\n", 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stderr_text);
@@ -210,6 +221,8 @@ TEST_F(SamplerTest, ScreenshotEndsTheRun) {
       EXPECT_EQ(events_of(log), events(1));
     }
   }
+  EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(std::filesystem::symlink_status(link).type(), std::filesystem::file_type::symlink);
 }
 
 // Closed before its screenshot is due, the window ends at once through its
@@ -224,6 +237,31 @@ TEST_F(SamplerTest, CloseBeforeTheScreenshotEndsTheRunWithoutOne) {
   EXPECT_EQ(stderr_text(), "");
   EXPECT_FALSE(std::filesystem::exists(shot));
   EXPECT_EQ(events_of(log), events(1));
+}
+
+// On a full disk the rows are lost as the exit status says nothing of
+// them; standard error says so once, however many rows follow.
+TEST_F(SamplerTest, RowsLostOnAFullDiskAreSaidOnce) {
+  if (!private_mounts_failure().empty())
+    GTEST_SKIP() << "no file system of the test's own: " << private_mounts_failure();
+  SmallFs small(dir / "full");
+  ASSERT_TRUE(small.mounted());
+  const std::string full_log = dir / "full/run.csv";
+  const std::string content = full_page_log("timestamp,app,event,allocated_fds");
+  write_file(full_log, content);
+  small.fill();
+  const std::string lost = "sampler_probe: warning: cannot write to logging file " + full_log +
+                           ": No space left on device; rows are being lost\n";
+  start({"--logging", full_log, "--interval", "0.05"});
+  ASSERT_NE(wait_ready(), 0u);
+  // A few intervals' rows after the first lost one.
+  const std::string& err = probe_->outcome().err;
+  probe_->collect_until([&] { return err.find(lost) != std::string::npos; }, milliseconds(5000));
+  probe_->collect_until([] { return false; }, milliseconds(300));
+  kill(probe_->pid(), SIGINT);
+  EXPECT_EQ(wait_exit(milliseconds(3000)), 0);
+  EXPECT_EQ(stderr_text(), lost);
+  EXPECT_EQ(read_file(full_log), content);
 }
 
 TEST_F(SamplerTest, LogWithAnotherHeaderIsRefusedWithStatusTwo) {

@@ -4,10 +4,9 @@ namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";
 
-// The length of the well-formed sequence that begins at s[at], after the
-// Unicode standard's table of well-formed byte sequences; 0 when it is
-// ill-formed, with `broken` set to the bytes that one replacement stands for.
-size_t sequence_length(const std::string& s, size_t at, size_t& broken) {
+}  // namespace
+
+size_t utf8_sequence_length(const std::string& s, size_t at, size_t& broken) {
   const unsigned char lead = static_cast<unsigned char>(s[at]);
   size_t length = 0;
   unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
@@ -37,8 +36,6 @@ size_t sequence_length(const std::string& s, size_t at, size_t& broken) {
   return length;
 }
 
-}  // namespace
-
 std::string utf8_text(const std::string& bytes) {
   size_t i = 0;
   while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
@@ -50,7 +47,7 @@ std::string utf8_text(const std::string& bytes) {
       continue;
     }
     size_t broken = 0;
-    const size_t length = sequence_length(bytes, i, broken);
+    const size_t length = utf8_sequence_length(bytes, i, broken);
     if (length) {
       text.append(bytes, i, length);
       i += length;

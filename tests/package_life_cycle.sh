@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The Debian package's life in a root of its own, as dpkg --root installs
+# it (into a tree being built, for one): installed, its timer enabled by the
+# user, installed again over itself, removed, installed again, purged. Real
+# dpkg, deb-systemd-helper and `systemctl --root`; the maintainer scripts
+# run outside a chroot with DPKG_ROOT set, as dpkg runs them for a root
+# without a shell of its own, and must touch nothing outside it. The same
+# under a running systemd is package_boot.sh.
+# Usage: package_life_cycle.sh DEB (as root; touches nothing outside its root)
+set -euo pipefail
+deb=$(realpath "$1")
+bounded() { timeout --kill-after=10 "$@"; }
+fail() { echo "package life cycle: $*" >&2; exit 1; }
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/var/lib/prometheus/node-exporter"
+touch "$root/var/lib/dpkg/status"
+# The root has no libc6 of its own to satisfy the dependencies.
+package() {
+  bounded 120 dpkg --root="$root" --log="$root/dpkg.log" --force-script-chrootless --force-depends "$@" \
+    >"$root/dpkg.out" 2>&1 || fail "dpkg $*: $(cat "$root/dpkg.out")"
+}
+timer=quorvel-textfile.timer
+state() { systemctl --root="$root" is-enabled "$timer" 2>/dev/null || true; }
+textfiles=$root/var/lib/prometheus/node-exporter
+
+package -i "$deb"
+[ "$(state)" = disabled ] || fail "installed, the timer is $(state), not disabled"
+bounded 60 systemctl --quiet --root="$root" enable "$timer" 2>/dev/null
+[ "$(state)" = enabled ] || fail "enabled, the timer is $(state)"
+# What the service leaves for the collector.
+echo "# a scan" >"$textfiles/quorvel.prom"
+
+package -i "$deb"
+[ "$(state)" = enabled ] || fail "installed again, the timer is $(state), not enabled"
+
+package -r quorvel
+[ ! -e "$textfiles/quorvel.prom" ] || fail "removed, the textfile is left for the collector"
+[ "$(state)" = masked ] || fail "removed, the timer is $(state), not masked"
+dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\.||' | while read -r f; do
+  [ ! -e "$root$f" ] || fail "removed, $f is left"
+done
+
+# A removal keeps the user's choice, as it keeps configuration.
+package -i "$deb"
+[ "$(state)" = enabled ] || fail "back after a removal, the timer is $(state), not enabled"
+
+package -P quorvel
+left=$(cd "$root" && find etc var/lib/systemd usr -mindepth 1 ! -type d 2>/dev/null || true)
+[ -z "$left" ] || fail "purged, left: $left"
+echo "package life cycle: installed, enabled, reinstalled, removed, reinstalled and purged under dpkg --root"
