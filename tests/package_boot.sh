@@ -29,9 +29,11 @@ cleanup() {
 }
 trap cleanup EXIT
 tree=$work/tree
-# The package's dependencies come with the tree; the tree's own timers and
-# services that reach the network stay off, so that the boot is quiet.
-timeout --kill-after=10 600 debootstrap --variant=minbase --include=systemd,systemd-sysv,dbus,libx11-6 \
+# The package's dependencies (as its control file names them, versions
+# left out) come with the tree; the tree's own timers and services that
+# reach the network stay off, so that the boot is quiet.
+depends=$(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/ //g')
+timeout --kill-after=10 600 debootstrap --variant=minbase --include=systemd,systemd-sysv,dbus,"$depends" \
   bookworm "$tree" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 ||
   skip "debootstrap could not make a tree: $(tail -n 1 "$work/debootstrap.log")"
 cp "$deb" "$tree/root/quorvel.deb"
