@@ -34,7 +34,7 @@ static std::string trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(blanks) + 1 - first);
 }
 
-Shown scan_action(const std::string& entry, bool trend) {
+Shown scan_action(const std::string& entry, bool trend, const char* proc_root) {
   const std::string top = trimmed(entry);
   ScanOptions o;
   o.trend = trend;
@@ -51,14 +51,14 @@ Shown scan_action(const std::string& entry, bool trend) {
     // Converted as "-n" converts it on the command line.
     o.count = std::atoi(top.c_str());
   }
-  Result r = run_scan(o);
+  Result r = run_scan(o, proc_root);
   return show_result(r, fmt("scan: rc %d", r.code));
 }
 
-Shown selftest_action() {
+Shown selftest_action(const char* proc_root) {
   ScanOptions o;
   o.selftest = true;
-  Result r = run_scan(o);
+  Result r = run_scan(o, proc_root);
   return show_result(r, fmt("selftest: rc %d", r.code));
 }
 

@@ -15,9 +15,10 @@ struct Shown {
   std::string summary;
 };
 
-// `entry` is the Top N entry's text as typed, `trend` the check box's state.
-Shown scan_action(const std::string& entry, bool trend);
-Shown selftest_action();
+// `entry` is the Top N entry's text as typed, `trend` the check box's state;
+// both scan the process table at `proc_root`.
+Shown scan_action(const std::string& entry, bool trend, const char* proc_root);
+Shown selftest_action(const char* proc_root);
 Shown example_data_action();
 
 // Print `r` as the console does and give the texts to show for it.

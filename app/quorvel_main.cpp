@@ -76,6 +76,6 @@ int quorvel_main(int argc, char** argv, const char* proc_root) {
 
   const std::vector<std::string>& rest = g_opts.rest;
   if (!rest.empty() && rest[0] == "--logic") return logic_command(rest, proc_root);
-  if (rest.empty() && std::getenv("DISPLAY")) return run_window(kQuorvel);
+  if (rest.empty() && std::getenv("DISPLAY")) return run_window(kQuorvel, proc_root);
   return console_main(rest, proc_root, g_opts.verbosity);
 }

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   xf::apply_render_options("retained", false);
   draw_all(m);
   XSync(display, False);
-  time_it(display, "one widget (button \"Scan processes\")", runs, [&] { m.scan_button.draw(); });
+  time_it(display, "one widget (button \"Scan processes\")", runs, [&] { m.scan_button.draw(m.scan_button.window); });
   time_it(display, "Expose answered from the retained frame", runs,
           [&] { xf::retained_present(display, m.window, 0, 0, 760, 560); });
 
@@ -94,16 +94,16 @@ int main(int argc, char** argv) {
   } parts[] = {
       {"  the round trip alone (XSync)", [] {}},
       {"  clear the window", [&] { XClearWindow(display, m.window); }},
-      {"  label \"Top N:\"", [&] { m.top_label.draw(); }},
-      {"  hint label", [&] { m.hint_label.draw(); }},
-      {"  entry", [&] { m.top_entry.draw(); }},
-      {"  button \"Scan processes\"", [&] { m.scan_button.draw(); }},
-      {"  button \"Run selftest\"", [&] { m.selftest_button.draw(); }},
-      {"  button \"Show example data\"", [&] { m.mock_button.draw(); }},
-      {"  check box", [&] { m.trend_check.draw(); }},
-      {"  status label", [&] { m.status_label.draw(); }},
-      {"  text view", [&] { m.view.draw(); }},
-      {"  summary label", [&] { m.summary_label.draw(); }},
+      {"  label \"Top N:\"", [&] { m.top_label.draw(m.top_label.window); }},
+      {"  hint label", [&] { m.hint_label.draw(m.hint_label.window); }},
+      {"  entry", [&] { m.top_entry.draw(m.top_entry.window); }},
+      {"  button \"Scan processes\"", [&] { m.scan_button.draw(m.scan_button.window); }},
+      {"  button \"Run selftest\"", [&] { m.selftest_button.draw(m.selftest_button.window); }},
+      {"  button \"Show example data\"", [&] { m.mock_button.draw(m.mock_button.window); }},
+      {"  check box", [&] { m.trend_check.draw(m.trend_check.window); }},
+      {"  status label", [&] { m.status_label.draw(m.status_label.window); }},
+      {"  text view", [&] { m.view.draw(m.view.window); }},
+      {"  summary label", [&] { m.summary_label.draw(m.summary_label.window); }},
       {"  present (XFlush)", [&] { XFlush(display); }},
       {"  the frame to the window", [&] { xf::retained_end(display, m.window, xf::g_retained.pixmap); }},
   };

@@ -189,6 +189,11 @@ typedef struct {
   int win_gravity;
 } XSizeHints;
 
+typedef struct {
+  char* res_name;
+  char* res_class;
+} XClassHint;
+
 typedef struct _XComposeStatus {
   XPointer compose_ptr;
   int chars_matched;
@@ -445,6 +450,14 @@ typedef union _XEvent {
 #define DoGreen (1 << 1)
 #define DoBlue (1 << 2)
 
+// XSizeHints.flags: where and how large the program asks the window to be.
+#define PPosition (1L << 2)
+#define PSize (1L << 3)
+
+// Window properties: the predefined type ATOM and how a change applies.
+#define XA_ATOM ((Atom)4)
+#define PropModeReplace 0
+
 // ---------------------------------------------------------------------------
 // Keysyms: the keys the layer translates and the names it knows.
 
@@ -650,6 +663,9 @@ int XStoreName(Display* display, Window w, const char* window_name);
 int XSelectInput(Display* display, Window w, long event_mask);
 Status XSetWMProtocols(Display* display, Window w, Atom* protocols, int count);
 void XSetWMNormalHints(Display* display, Window w, XSizeHints* hints);
+int XSetClassHint(Display* display, Window w, XClassHint* class_hints);
+int XChangeProperty(Display* display, Window w, Atom property, Atom type, int format, int mode,
+                    const unsigned char* data, int nelements);
 Status XGetWindowAttributes(Display* display, Window w,
                             XWindowAttributes* window_attributes_return);
 Status XGetGeometry(Display* display, Drawable d, Window* root_return, int* x_return, int* y_return,
@@ -760,6 +776,7 @@ int pv_win32_kill_child(int pid);
 #else
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -786,4 +803,9 @@ inline void pv_x11_soft_read_errors() {}
 #else
 void pv_x11_soft_read_errors();
 #endif
+
+// Waits until an event is queued or `timeout_ms` milliseconds have passed:
+// whether one is. What XNextEvent waits for, with an end, for a window that
+// also acts on a clock.
+bool pv_x11_wait_event(Display* display, int timeout_ms);
 

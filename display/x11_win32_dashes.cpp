@@ -1,7 +1,8 @@
-// Thin dashed lines with the pixels the X server draws: the pixels of its
-// thin line, counted from the first end point along the longer axis, in
-// dashes of the default list (4 on, 4 off) from offset 0. The subset has no
-// call that changes a GC's dashes.
+// Dashed lines with the pixels the X server draws, in dashes of the default
+// list (4 on, 4 off) from offset 0: thin ones as the pixels of its thin
+// line, counted from the first end point along the longer axis; wide ones
+// along an axis as one wide line per dash. The subset has no call that
+// changes a GC's dashes.
 #include "x11_win32_impl.h"
 
 namespace x11_win32 {
@@ -41,6 +42,19 @@ std::vector<POINT> dashed_line_pixels(long long x1, long long y1, long long x2, 
                       static_cast<LONG>(x_major ? minor : major)});
   }
   return pixels;
+}
+
+Box wide_dashed_line_spans(const Applied& applied, const _XGC& gc, long long x1, long long y1,
+                           long long x2, long long y2) {
+  const long long length = std::llabs(x2 - x1) + std::llabs(y2 - y1);  // one of them is 0
+  const long long sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+  Box covered;
+  for (long long start = 0; start < length; start += kDashPeriod) {
+    const long long end = std::min(start + kDashOn, length);
+    covered = united(covered, wide_line_spans(applied, gc, x1 + sx * start, y1 + sy * start,
+                                              x1 + sx * end, y1 + sy * end));
+  }
+  return covered;
 }
 
 }  // namespace x11_win32

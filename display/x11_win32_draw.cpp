@@ -193,6 +193,13 @@ bool xlike_line(const _XGC& g) {
          (g.cap_style == CapButt || g.cap_style == CapRound);
 }
 
+// Wide dashes the same way, for lines along an axis, whose dashes end at
+// whole pixels; GDI dashes slanted ones in its own pattern.
+static bool xlike_dashes(const _XGC& g) {
+  return g.line_width >= 1 && g.line_style == LineOnOffDash &&
+         (g.cap_style == CapButt || g.cap_style == CapRound);
+}
+
 int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
   return with_gc(d, gc, false, [&](HDC hdc, const _XGC& g, const Applied& applied,
                                    const Box& buffer) {
@@ -204,6 +211,8 @@ int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
       return intersect(buffer, {std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1,
                                 std::max(ay, by) + 1});
     }
+    if (xlike_dashes(g) && (ax == bx || ay == by))
+      return wide_dashed_line_spans(applied, g, ax, ay, bx, by);
     if (!clip_segment(grown(buffer, margin), ax, ay, bx, by)) return Box{};
     if (xlike_line(g)) return wide_line_spans(applied, g, ax, ay, bx, by);
     MoveToEx(hdc, static_cast<int>(ax), static_cast<int>(ay), nullptr);

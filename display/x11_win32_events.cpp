@@ -125,3 +125,18 @@ Bool XCheckMaskEvent(Display*, long event_mask, XEvent* event_return) {
 }
 
 }  // extern "C"
+
+bool pv_x11_wait_event(Display*, int timeout_ms) {
+  const DWORD end = GetTickCount() + static_cast<DWORD>(std::max(timeout_ms, 0));
+  for (;;) {
+    {
+      LayerLock lock(layer().mu);
+      pump_messages();
+      if (layer().display && !layer().display->events.empty()) return true;
+    }
+    const auto left = static_cast<long>(end - GetTickCount());
+    if (left <= 0) return false;
+    MsgWaitForMultipleObjectsEx(1, &layer().queue_ready, static_cast<DWORD>(left), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+  }
+}

@@ -358,6 +358,11 @@ std::vector<POINT> thin_arc_pixels(int x, int y, unsigned width, unsigned height
 // major coordinate falls inside `limit`.
 std::vector<POINT> dashed_line_pixels(long long x1, long long y1, long long x2, long long y2,
                                       const Box& limit);
+// A wide line along an axis in X's default dashes: each dash a wide line of
+// its own, from offset 0 along the line, with the GC's caps at its ends;
+// returns the box it may cover.
+Box wide_dashed_line_spans(const Applied& applied, const _XGC& gc, long long x1, long long y1,
+                           long long x2, long long y2);
 // Paints each of `pixels` once, those inside the target's buffer.
 void paint_pixels(const Applied& applied, const _XGC& gc, std::vector<POINT> pixels);
 

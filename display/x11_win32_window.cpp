@@ -150,7 +150,42 @@ Status XSetWMProtocols(Display*, Window w, Atom* protocols, int count) {
   return 1;
 }
 
+// Windows puts a window where it was created, which is where the program
+// asked: the position and size hints have nothing left to say.
 void XSetWMNormalHints(Display*, Window, XSizeHints*) {}
+
+// Windows groups a window by the program that made it, which is already
+// the one the class would name.
+int XSetClassHint(Display*, Window, XClassHint*) { return 1; }
+
+// Of the properties, only the start-up state a window manager would act
+// on has a Win32 counterpart: a window that asks for the whole screen
+// loses its frame and covers the monitor it is on. The others are kept
+// nowhere, as no one on Windows reads them.
+int XChangeProperty(Display* display, Window w, Atom property, Atom type, int format, int,
+                    const unsigned char* data, int nelements) {
+  LayerLock lock(layer().mu);
+  DrawableImpl* d = find_drawable(w);
+  if (!d || !d->hwnd || type != XA_ATOM || format != 32 || !data) return 1;
+  if (property != XInternAtom(display, "_NET_WM_STATE", False)) return 1;
+  const Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  const auto* atoms = reinterpret_cast<const Atom*>(data);
+  const Atom* end = atoms + std::max(nelements, 0);
+  if (std::find(atoms, end, full) == end) return 1;
+  on_window_thread(*d, [](DrawableImpl& m) {
+    if (!m.hwnd) return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(m.hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+    const RECT r = monitor.rcMonitor;
+    const LONG_PTR shown = GetWindowLongPtrW(m.hwnd, GWL_STYLE) & WS_VISIBLE;
+    SetWindowLongPtrW(m.hwnd, GWL_STYLE, WS_POPUP | shown);
+    // Delivers WM_SIZE, which gives the buffer the monitor's size.
+    SetWindowPos(m.hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_FRAMECHANGED);
+  });
+  return 1;
+}
 
 Status XGetWindowAttributes(Display*, Window w, XWindowAttributes* attributes) {
   LayerLock lock(layer().mu);

@@ -133,20 +133,20 @@ bool reach(Walk& w, std::vector<int>& byte_steps, int pc, int before, int after)
 
 }  // namespace
 
-std::string pattern_error_text(PatternError e, const std::string& pattern) {
+std::string pattern_error_text(PatternError e, const std::string& pattern, const char* option) {
+  const std::string quoted = "invalid expression '" + printable(pattern) + "' for " + option;
   switch (e) {
     case PatternError::kNone: break;
-    case PatternError::kSyntax: return "invalid expression '" + printable(pattern) + "' for -c";
-    case PatternError::kBackReference:
-      return "invalid expression '" + printable(pattern) + "' for -c: back-references are not supported";
+    case PatternError::kSyntax: return quoted;
+    case PatternError::kBackReference: return quoted + ": back-references are not supported";
     case PatternError::kTooLong:
-      return fmt("expression for -c is longer than %zu bytes", kPatternMaxLength);
+      return fmt("expression for %s is longer than %zu bytes", option, kPatternMaxLength);
     case PatternError::kTooDeep:
-      return fmt("expression for -c nests groups deeper than %d", kPatternMaxDepth);
+      return fmt("expression for %s nests groups deeper than %d", option, kPatternMaxDepth);
     case PatternError::kCountTooLarge:
-      return fmt("expression for -c counts a repetition past %d", kPatternMaxCount);
+      return fmt("expression for %s counts a repetition past %d", option, kPatternMaxCount);
     case PatternError::kTooLarge:
-      return fmt("expression for -c is too large (more than %zu steps with its counts written out)",
+      return fmt("expression for %s is too large (more than %zu steps with its counts written out)", option,
                  kPatternMaxSteps);
   }
   return {};

@@ -29,8 +29,9 @@ enum class PatternError {
   kTooLarge,
 };
 
-// The text after "quorvel: error: " for a refused "-c" pattern.
-std::string pattern_error_text(PatternError e, const std::string& pattern);
+// The text after "quorvel: error: " for a pattern refused for `option`
+// ("-c", "--cmdline").
+std::string pattern_error_text(PatternError e, const std::string& pattern, const char* option);
 
 // One step of the program: take a byte of a set, branch, jump, test the
 // position, or accept.

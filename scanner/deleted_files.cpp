@@ -67,7 +67,7 @@ std::string human_size(long long bytes) {
 std::string render_deleted(const std::vector<DeletedFile>& files) {
   std::string out = fmt("%-6s %-20s %6s %21s  %s\n", "PID", "COMMAND", "FD", "SIZE", "PATH");
   for (const DeletedFile& f : files)
-    out += fmt("%-6d %-20.20s %6d %14lld %6s  %s\n", f.pid, printable(f.comm).c_str(), f.fd, f.size,
+    out += fmt("%-6d %-20.20s %6d %14lld %6s  %s\n", f.pid, printable_cut(f.comm, 20).c_str(), f.fd, f.size,
                human_size(f.size).c_str(), printable(f.path).c_str());
   const DeletedTotal total = deleted_total(files);
   out += fmt("%d deleted %s %s (%lld bytes)\n", total.files, total.files == 1 ? "file holds" : "files hold",

@@ -78,12 +78,12 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
     // inside one says which.
     if (o.comm_given) return fail(r, "-c can be given only once (join the expressions with |)");
     CommPattern pattern;
-    if (!pattern.compile(value)) return fail(r, pattern_error_text(pattern.error, value));
+    if (!pattern.compile(value)) return fail(r, pattern_error_text(pattern.error, value, "-c"));
     o.comm_pattern = value;
     o.comm_given = true;
   } else if (name == "--cmdline") {
     CommPattern pattern;
-    if (!pattern.compile(value)) return fail(r, fmt("invalid expression '%s' for --cmdline", v));
+    if (!pattern.compile(value)) return fail(r, pattern_error_text(pattern.error, value, "--cmdline"));
     o.cmdline_pattern = value;
     o.cmdline_given = true;
   } else if (name == "-o" || name == "--output") {

@@ -6,6 +6,7 @@
 #include "render_json.h"
 #include "render_prom.h"
 #include "render_table.h"
+#include "trace_report.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ std::string prom_groups(const Scan& scan, const std::vector<Group>& groups, int 
 
 // Every format, the default first.
 const OutputFormatEntry kOutputFormats[] = {
-    {OutputFormat::kTable, "table", true, table_report, table_groups},
-    {OutputFormat::kJson, "json", false, render_json, json_groups},
-    {OutputFormat::kNdjson, "ndjson", false, render_ndjson, ndjson_groups},
-    {OutputFormat::kProm, "prom", false, prom_report, prom_groups},
+    {OutputFormat::kTable, "table", true, table_report, table_groups, render_trace_table, true},
+    {OutputFormat::kJson, "json", false, render_json, json_groups, render_trace_json, true},
+    {OutputFormat::kNdjson, "ndjson", false, render_ndjson, ndjson_groups, render_trace_ndjson, true},
+    {OutputFormat::kProm, "prom", false, prom_report, prom_groups, nullptr, false},
 };
 
 }  // namespace

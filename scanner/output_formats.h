@@ -1,5 +1,6 @@
 // The report's formats, one record each: the name "--format" takes, how it
-// writes a report and the groups of "--group-by", and what it is for. The
+// writes a report, the groups of "--group-by" and what "--trace" found, and
+// what else it has a form for. The
 // parser, the help line, the refusals and the renderers all read this one
 // table, so a new format is one more record.
 #pragma once
@@ -11,6 +12,7 @@
 
 struct Scan;
 struct Group;
+struct TraceReport;
 
 // How the report is written: the ranked table for people, or a text for
 // scripts and monitoring.
@@ -29,6 +31,11 @@ struct OutputFormatEntry {
   // first `shown` rows and every group beside them); null when the format
   // has no form for them.
   std::string (*groups)(const Scan& scan, const std::vector<Group>& groups, int shown, GroupKey key);
+  // The call sites "--trace" found; null when the format has no form for them.
+  std::string (*trace)(const TraceReport& report);
+  // "--fds", "--deleted" and "-o" columns have a form in it (their own
+  // modules write it).
+  bool listings;
 };
 
 // The record of `format`.

@@ -59,31 +59,9 @@ void put_column_fields(const Scan& scan, int i, bool trend, Json& row) {
 
 Json count_value(long long count) { return count >= 0 ? Json(count) : Json(nullptr); }
 
-// The library escapes only what JSON must (below 0x20); DEL and the C1
-// controls are escaped too, so a document shown raw on a terminal is as
-// harmless as the table. Outside strings a document is ASCII, so every
-// such byte or pair is inside one.
-std::string escape_controls(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if (c == 0x7F) {
-      out += "\\u007f";
-    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      out += fmt("\\u%04x", next);
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 // Names are valid UTF-8 by now; "replace" also keeps dump from throwing.
 std::string line(const Json& value) {
-  return escape_controls(value.dump(-1, ' ', false, Json::error_handler_t::replace)) + "\n";
+  return escape_json_controls(value.dump(-1, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
 }  // namespace
@@ -148,6 +126,26 @@ std::string render_groups_json(const Scan& scan, const std::vector<Group>& group
   doc["group_by"] = key;
   doc["groups"] = std::move(list);
   return line(doc);
+}
+
+// Outside strings a document is ASCII, so every such byte or pair is inside
+// one.
+std::string escape_json_controls(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c == 0x7F) {
+      out += "\\u007f";
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      out += fmt("\\u%04x", next);
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 namespace {

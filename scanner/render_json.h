@@ -40,3 +40,9 @@ struct DeletedTotal;
 // line per descriptor.
 std::string render_deleted_json(const std::string& time, const std::vector<DeletedFile>& files,
                                 const DeletedTotal& total, bool one_line_each);
+
+// `document`, a JSON text as the library writes it, with DEL and U+0080 to
+// U+009F escaped as well as what JSON itself needs (below 0x20): every JSON
+// output of the program goes through it, so a document shown raw on a
+// terminal is as harmless as the table.
+std::string escape_json_controls(const std::string& document);

@@ -135,19 +135,20 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
   return true;
 }
 
-// The one-process listing and the check have a text of their own; groups
-// go only into the formats that have a form for them.
+// The check has a text of its own; the other modes go only into the
+// formats that have a form for them.
 bool reports_fit(const ScanOptions& o, Result& r) {
   const bool formatted = o.format_given || !o.textfile.empty();
   if (formatted && o.leak.check) return fail(r, "quorvel: error: --check cannot go with --format or --textfile");
   const OutputFormatEntry& written = output_format(report_format(o));
-  const bool prom = report_format(o) == OutputFormat::kProm;
-  if ((o.leak.fds_pid || o.leak.deleted) && prom)
-    return fail(r, fmt("quorvel: error: %s has no prom form", o.leak.deleted ? "--deleted" : "--fds"));
+  if ((o.leak.fds_pid || o.leak.deleted) && !written.listings)
+    return fail(r, fmt("quorvel: error: %s has no %s form", o.leak.deleted ? "--deleted" : "--fds", written.name));
   if (o.leak.group_by != GroupKey::kNone && !written.groups)
     return fail(r, fmt("quorvel: error: --group-by has no %s form", written.name));
-  if (!o.leak.columns.empty() && prom) return fail(r, "quorvel: error: -o has no prom form");
-  if (o.leak.trace_pid && prom) return fail(r, "quorvel: error: --trace has no prom form");
+  if (!o.leak.columns.empty() && !written.listings)
+    return fail(r, fmt("quorvel: error: -o has no %s form", written.name));
+  if (o.leak.trace_pid && !written.trace)
+    return fail(r, fmt("quorvel: error: --trace has no %s form", written.name));
   return true;
 }
 

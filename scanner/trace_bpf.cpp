@@ -193,11 +193,8 @@ int on_event(void* ctx, void* data, size_t size) {
   return 0;
 }
 
-std::string render(const ScanOptions& o, const TraceReport& r) {
-  if (o.format == OutputFormat::kJson) return render_trace_json(r);
-  if (o.format == OutputFormat::kNdjson) return render_trace_ndjson(r);
-  return render_trace_table(r);
-}
+// The parser refused the formats that have no form for a trace.
+std::string render(const ScanOptions& o, const TraceReport& r) { return output_format(o.format).trace(r); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "printable.h"
 #include "quorvel.h"
+#include "render_json.h"
 #include "utf8_text.h"
 
 namespace {
@@ -17,7 +18,9 @@ std::string frames_text(const std::vector<TraceFrame>& frames) {
   return text.empty() ? "?" : text;
 }
 
-std::string line(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n"; }
+std::string line(const Json& value) {
+  return escape_json_controls(value.dump(-1, ' ', false, Json::error_handler_t::replace)) + "\n";
+}
 
 Json site_json(const TraceSite& s) {
   Json frames = Json::array();

@@ -53,15 +53,6 @@ static void wait_for_wake(int ms) {
   sleep_watching_stop(ms);
 }
 
-std::vector<std::string> pv_allocated_file_handles() {
-  long allocated = 0;
-  if (std::FILE* f = std::fopen("/proc/sys/fs/file-nr", "r")) {
-    if (std::fscanf(f, "%ld", &allocated) != 1) allocated = 0;
-    std::fclose(f);
-  }
-  return {std::to_string(allocated)};
-}
-
 // Rows that cannot be written (a full disk) stay lost, as the exit code
 // says nothing of them; standard error says so once.
 static void say_rows_lost() {
@@ -74,7 +65,7 @@ void pv_close_logger() {
 }
 
 // Read by the sampler's thread only, after pv_start_common set it.
-static std::vector<std::string> (*g_sample_values)() = nullptr;
+static std::function<std::vector<std::string>()> g_sample_values;
 
 static void take_sample() {
   std::vector<std::string> values = g_sample_values();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ extern std::mutex g_log_mu;
 struct PvLogSetup {
   std::string app;
   std::vector<std::string> columns;
-  std::vector<std::string> (*values)();
+  std::function<std::vector<std::string>()> values;
 };
 
 // Called once the window exists and before it is mapped; does nothing
@@ -38,10 +39,6 @@ bool pv_start_common(Display* display, Window window, const PvLogSetup& log, std
 // sampler's thread has ended when it returns, so the process can run its
 // exit handlers (which write the shutdown row) with nothing else running.
 void pv_stop_common();
-
-// The number of allocated file handles (the first number of
-// /proc/sys/fs/file-nr, 0 when it cannot be read) as one decimal string.
-std::vector<std::string> pv_allocated_file_handles();
 
 // Writes the shutdown row and closes g_logger, under g_log_mu; also the exit
 // handler once the log is open.

@@ -38,7 +38,8 @@ grep -q "^ExecStart=/opt/quorvel/bin/quorvel " "$stage/opt/quorvel/lib/systemd/s
   fail "the installed service does not start the installed program"
 rm -rf "$stage"
 expected="./bin/quorvel ./lib/systemd/system/quorvel-exporter.service \
-./lib/systemd/system/quorvel-textfile.service ./lib/systemd/system/quorvel-textfile.timer ./share/bash-completion/completions/quorvel \
+./lib/systemd/system/quorvel-textfile.service ./lib/systemd/system/quorvel-textfile.timer \
+./share/applications/quorvel.desktop ./share/bash-completion/completions/quorvel \
 ./share/doc/quorvel/README.md ./share/doc/quorvel/copyright \
 ./share/fish/vendor_completions.d/quorvel.fish ./share/man/man1/quorvel.1 \
 ./share/zsh/vendor-completions/_quorvel "

@@ -29,11 +29,11 @@ cleanup() {
 }
 trap cleanup EXIT
 tree=$work/tree
-# The package's dependencies (as its control file names them, versions
-# left out) come with the tree; the tree's own timers and services that
-# reach the network stay off, so that the boot is quiet.
-depends=$(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/ //g')
-timeout --kill-after=10 600 debootstrap --variant=minbase --include=systemd,systemd-sysv,dbus,"$depends" \
+# The package's dependencies come with the tree (the first of each set of
+# alternatives); the tree's own timers that reach the network stay off, so
+# that the boot is quiet.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*//; s/ //g' | paste -sd, -)
+timeout --kill-after=10 600 debootstrap --variant=minbase --include="systemd,systemd-sysv,dbus,$depends" \
   bookworm "$tree" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 ||
   skip "debootstrap could not make a tree: $(tail -n 1 "$work/debootstrap.log")"
 cp "$deb" "$tree/root/quorvel.deb"

@@ -27,3 +27,7 @@ std::string printable(const std::string& text) {
   }
   return s;
 }
+
+std::string printable_cut(const std::string& text, size_t bytes) {
+  return printable(printable(text).substr(0, bytes));
+}

@@ -11,3 +11,8 @@
 // (U+0080 to U+009F) and every byte of an ill-formed UTF-8 sequence as
 // "?"; well-formed text, wide and combining characters among it, stays.
 std::string printable(const std::string& text);
+
+// The first `bytes` bytes of printable(text), for a column of that width: a
+// character cut there leaves its first bytes without the rest, so they
+// print as "?" too.
+std::string printable_cut(const std::string& text, size_t bytes);

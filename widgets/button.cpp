@@ -38,7 +38,7 @@ bool GtkButton::on_key(KeySym keysym, const char*) {
   return true;
 }
 
-void GtkButton::draw() {
+void GtkButton::draw(Drawable target) {
   if (!visible) return;
   SStyle s = pv_widget_style(*this);
   if (!enabled) pv_style_disabled(*this, s, disabled_rgb);
@@ -46,11 +46,11 @@ void GtkButton::draw() {
     std::swap(s.bg_pixel, s.active_pixel);
     s.bg_rgb = s.active_rgb;
   }
-  xf::draw_polished_control(display, window, gc, s, x, y, x2, y2);
+  xf::draw_polished_control(display, target, gc, s, x, y, x2, y2);
   const int w = width(), h = height();
   if (emphasized) {
     XSetForeground(display, gc, s.border_pixel);
-    XDrawRectangle(display, window, gc, x + 1, y + 1, w > 2 ? w - 2 : 0, h > 2 ? h - 2 : 0);
+    XDrawRectangle(display, target, gc, x + 1, y + 1, w > 2 ? w - 2 : 0, h > 2 ? h - 2 : 0);
   }
   if (s.font && !text.empty()) {
     const int p = pv_text_inset(s);
@@ -63,12 +63,12 @@ void GtkButton::draw() {
       if (x2 - p - tw >= x + p) tx = std::min(tx, x2 - p - tw);
       const int sum = h + s.font->ascent - s.font->descent;
       const int by = y + (sum >= 0 ? sum / 2 : (sum - 1) / 2);  // floor
-      XDrawString(display, window, gc, tx, by, caption.data(), static_cast<int>(caption.size()));
+      XDrawString(display, target, gc, tx, by, caption.data(), static_cast<int>(caption.size()));
     }
   }
   if (focused) {
     XSetForeground(display, gc, s.border_pixel);
-    XDrawRectangle(display, window, gc, x + 3, y + 3, std::max(w - 6, 0), std::max(h - 6, 0));
+    XDrawRectangle(display, target, gc, x + 3, y + 3, std::max(w - 6, 0), std::max(h - 6, 0));
   }
   XFlush(display);
 }

@@ -13,7 +13,7 @@ struct GtkButton : PvWidget {
   bool on_button_press(int px, int py, int button);
   bool on_button_release(int px, int py, int button);
   bool on_key(KeySym keysym, const char* text);
-  void draw();
+  void draw(Drawable target);  // into the window or a frame of it
 
   bool emphasized = false;  // a ring in the border colour just inside the edge
   int action = 0;  // posted on activation for owners that poll; 0 posts nothing

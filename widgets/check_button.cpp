@@ -47,7 +47,7 @@ static void set_line_width(Display* display, GC gc, int width) {
   XSetLineAttributes(display, gc, width, LineSolid, CapButt, JoinMiter);
 }
 
-void GtkCheckButton::draw() {
+void GtkCheckButton::draw(Drawable target) {
   if (!visible) return;
   SStyle s = pv_widget_style(*this);
   if (!enabled) pv_style_disabled(*this, s, disabled_rgb);
@@ -61,19 +61,19 @@ void GtkCheckButton::draw() {
 
   XSetForeground(display, gc, pv_widget_pixel(*this, box_rgb));
   const bool card =
-      xf::draw_shell(display, window, gc, s, box_rgb, true, 0.0, left, top, right, bottom, true);
+      xf::draw_shell(display, target, gc, s, box_rgb, true, 0.0, left, top, right, bottom, true);
   XSetForeground(display, gc, s.border_pixel);
   set_line_width(display, gc, 1);
-  if (!card) XDrawRectangle(display, window, gc, left, top, box, box);  // a card has its own
+  if (!card) XDrawRectangle(display, target, gc, left, top, box, box);  // a card has its own
 
   if (inconsistent || active) {
     XSetForeground(display, gc, s.fg_pixel);
     set_line_width(display, gc, 2);
     if (inconsistent) {
-      XDrawLine(display, window, gc, left + 3, mid, right - 3, mid);
+      XDrawLine(display, target, gc, left + 3, mid, right - 3, mid);
     } else {
-      XDrawLine(display, window, gc, cx - 5, mid, cx - 1, mid + 5);
-      XDrawLine(display, window, gc, cx - 1, mid + 5, cx + 5, mid - 5);
+      XDrawLine(display, target, gc, cx - 5, mid, cx - 1, mid + 5);
+      XDrawLine(display, target, gc, cx - 1, mid + 5, cx + 5, mid - 5);
     }
     set_line_width(display, gc, 1);
   }
@@ -81,13 +81,13 @@ void GtkCheckButton::draw() {
   if (s.font && !text.empty()) {
     XSetFont(display, gc, s.font->fid);
     XSetForeground(display, gc, s.fg_pixel);
-    XDrawString(display, window, gc, caption_x,
+    XDrawString(display, target, gc, caption_x,
                 y + (height() + s.font->ascent - s.font->descent) / 2, text.data(),
                 static_cast<int>(text.size()));
   }
   if (focused) {
     XSetForeground(display, gc, s.border_pixel);
-    xf::draw_rounded_outline(display, window, gc, s, x, y, x2, y2);
+    xf::draw_rounded_outline(display, target, gc, s, x, y, x2, y2);
   }
   XFlush(display);
 }

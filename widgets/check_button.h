@@ -20,7 +20,7 @@ struct GtkCheckButton : PvWidget {
   // The user's action: flips the state, leaves the mixed state, then calls
   // on_toggled with the new state and on_click.
   void toggle();
-  void draw();
+  void draw(Drawable target);  // into the window or a frame of it
 
   bool active = true;
   bool inconsistent = false;  // mixed: a dash instead of the tick

@@ -174,12 +174,12 @@ bool GtkEntry::on_key(KeySym keysym, const char* key_text) {
   return edited();  // also when the filters took every byte
 }
 
-void GtkEntry::draw() {
+void GtkEntry::draw(Drawable target) {
   if (!visible) return;
   const SStyle s = pv_widget_style(*this);
   const int h = height();
 
-  pv_draw_field_box(*this, s, enabled ? bg_rgb : disabled_bg_rgb, focus_rgb);
+  pv_draw_field_box(*this, target, s, enabled ? bg_rgb : disabled_bg_rgb, focus_rgb);
 
   // Text is drawn only in the band from x + 3 to x2 - 3, inside the focus
   // ring; the selection is cut to the same columns, so a scrolled selection
@@ -192,7 +192,7 @@ void GtkEntry::draw() {
     const int to = std::min(origin + prefix_width(s.font, text, hi), right);
     if (to > from) {
       XSetForeground(display, gc, pv_widget_pixel(*this, selection_rgb));
-      XFillRectangle(display, window, gc, from, y + 4, to - from, h - 8);
+      XFillRectangle(display, target, gc, from, y + 4, to - from, h - 8);
     }
   }
 
@@ -212,12 +212,12 @@ void GtkEntry::draw() {
       int cx = origin;
       for (int i = 0; i < length() && cx < right; ++i) {
         const int next = origin + prefix_width(s.font, text, i + 1);
-        if (left < next) XDrawString(display, window, gc, cx, baseline, hidden ? "*" : &text[i], 1);
+        if (left < next) XDrawString(display, target, gc, cx, baseline, hidden ? "*" : &text[i], 1);
         cx = next;
       }
     } else if (!placeholder.empty()) {
       XSetForeground(display, gc, pv_widget_pixel(*this, placeholder_rgb));
-      XDrawString(display, window, gc, text_x(), baseline, placeholder.data(),
+      XDrawString(display, target, gc, text_x(), baseline, placeholder.data(),
                   static_cast<int>(placeholder.size()));
     }
     XSetClipMask(display, gc, None);
@@ -229,7 +229,7 @@ void GtkEntry::draw() {
     XGCValues thin;
     thin.line_width = 0;  // one pixel wide, both ends drawn, whatever the ring left set
     XChangeGC(display, gc, GCLineWidth, &thin);
-    XDrawLine(display, window, gc, cx, y + 5, cx, y2 - 5);
+    XDrawLine(display, target, gc, cx, y + 5, cx, y2 - 5);
   }
   XFlush(display);
 }

@@ -14,7 +14,7 @@ struct GtkEntry : PvWidget {
 
   bool on_button_press(int px, int py, int button);
   bool on_key(KeySym keysym, const char* text);
-  void draw();
+  void draw(Drawable target);  // into the window or a frame of it
 
   // Replaces the content through the filters, cut to `max_length`; caret at
   // the end, no callback.

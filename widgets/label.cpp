@@ -50,7 +50,7 @@ std::vector<std::string> GtkLabel::wrap_lines(const SStyle& s) const {
   return lines;
 }
 
-void GtkLabel::draw() {
+void GtkLabel::draw(Drawable target) {
   if (!visible) return;
   SStyle s = pv_widget_style(*this);
   if (!enabled) pv_style_disabled(*this, s, disabled_rgb);
@@ -69,14 +69,14 @@ void GtkLabel::draw() {
       const size_t start = std::min(static_cast<size_t>(sel_start), text.size());
       const size_t end = std::min(static_cast<size_t>(sel_end), text.size());
       XSetForeground(display, gc, pv_widget_pixel(*this, selection_rgb));
-      XFillRectangle(display, window, gc, lx + xf::text_width_cached(s.font, text.substr(0, start)),
+      XFillRectangle(display, target, gc, lx + xf::text_width_cached(s.font, text.substr(0, start)),
                      ly + 1, xf::text_width_cached(s.font, text.substr(start, end - start)),
                      std::max(lh - 2, 0));
     }
     if (s.font && !lines[i].empty()) {
       XSetFont(display, gc, s.font->fid);
       XSetForeground(display, gc, s.fg_pixel);
-      XDrawString(display, window, gc, lx, ly + s.font->ascent, lines[i].data(),
+      XDrawString(display, target, gc, lx, ly + s.font->ascent, lines[i].data(),
                   static_cast<int>(lines[i].size()));
     }
   }

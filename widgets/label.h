@@ -13,7 +13,7 @@ struct GtkLabel : PvWidget {
   // The lines to show with style `s`: mnemonic marks removed and, with
   // `wrap`, broken at spaces to fit the width. Never empty.
   std::vector<std::string> wrap_lines(const SStyle& s) const;
-  void draw();
+  void draw(Drawable target);  // into the window or a frame of it
 
   double xalign = 0.0;  // 0 left, 0.5 centred, 1 right
   double yalign = 0.5;

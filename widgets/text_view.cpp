@@ -231,6 +231,15 @@ void GtkTextView::set_text(std::string content) {
 }
 
 bool GtkTextView::on_button_press(int px, int py, int button) {
+  // The wheel scrolls three lines a notch and leaves the caret and the focus.
+  if ((button == Button4 || button == Button5) && visible && enabled &&
+      pv_widget_contains(*this, px, py)) {
+    std::vector<PvTextLine> lines;
+    build_lines(lines);
+    const int last_top = std::max(0, static_cast<int>(lines.size()) - visible_rows());
+    top_line = std::clamp(top_line + (button == Button4 ? -3 : 3), 0, last_top);
+    return true;
+  }
   if (!pv_widget_take_press(*this, px, py, button)) return false;
   cursor_shown = true;
   const SStyle s = pv_widget_style(*this);
@@ -254,10 +263,10 @@ bool GtkTextView::on_key(KeySym keysym, const char* typed) {
   return editable && edit(*this, keysym, typed);
 }
 
-void GtkTextView::draw() {
+void GtkTextView::draw(Drawable target) {
   if (!visible) return;
   const SStyle s = pv_widget_style(*this);
-  pv_draw_field_box(*this, s, enabled ? bg_rgb : disabled_bg_rgb, focus_rgb);
+  pv_draw_field_box(*this, target, s, enabled ? bg_rgb : disabled_bg_rgb, focus_rgb);
 
   std::vector<PvTextLine> lines;
   build_lines(lines);
@@ -269,7 +278,7 @@ void GtkTextView::draw() {
     for (int i = std::max(0, -top_line); i < rows && top_line + i < n; ++i) {
       const PvTextLine& line = lines[top_line + i];
       if (line.length == 0) continue;
-      XDrawString(display, window, gc, line_origin(*this, s.font, line),
+      XDrawString(display, target, gc, line_origin(*this, s.font, line),
                   y + pad + i * rh + s.font->ascent, text.data() + line.start, line.length);
     }
   }
@@ -285,7 +294,7 @@ void GtkTextView::draw() {
     XSetForeground(display, gc, pv_widget_pixel(*this, cursor_rgb));
     // One pixel wide, whatever width the focus ring left in the GC.
     XSetLineAttributes(display, gc, 1, LineSolid, CapButt, JoinMiter);
-    XDrawLine(display, window, gc, cx, o + 1, cx, o + rh - 3);
+    XDrawLine(display, target, gc, cx, o + 1, cx, o + rh - 3);
   }
   XFlush(display);
 }

@@ -30,7 +30,7 @@ struct GtkTextView : PvWidget {
 
   bool on_button_press(int px, int py, int button);
   bool on_key(KeySym keysym, const char* text);
-  void draw();
+  void draw(Drawable target);  // into the window or a frame of it
 
   // Replaces the content, cut to max_length, with the caret and the scroll
   // at the start; calls nothing.

@@ -72,14 +72,15 @@ int pv_text_inset(const SStyle& s) {
   return std::max(2, xf::design_padding(xf::font_height(s)));
 }
 
-void pv_draw_field_box(const PvWidget& w, const SStyle& s, Srgb bg, Srgb focus) {
+void pv_draw_field_box(const PvWidget& w, Drawable target, const SStyle& s, Srgb bg,
+                       Srgb focus) {
   SStyle body = s;
   body.bg_rgb = bg;
   body.bg_pixel = pv_widget_pixel(w, bg);
   body.polished = true;
-  const bool card = xf::fill_rounded_rect(w.display, w.window, w.gc, body, w.x, w.y, w.x2, w.y2);
+  const bool card = xf::fill_rounded_rect(w.display, target, w.gc, body, w.x, w.y, w.x2, w.y2);
   if (!w.focused) {
-    xf::draw_rounded_outline(w.display, w.window, w.gc, s, w.x, w.y, w.x2, w.y2, card);
+    xf::draw_rounded_outline(w.display, target, w.gc, s, w.x, w.y, w.x2, w.y2, card);
     return;
   }
   SStyle ring = s;
@@ -87,5 +88,5 @@ void pv_draw_field_box(const PvWidget& w, const SStyle& s, Srgb bg, Srgb focus) 
   ring.border_pixel = pv_widget_pixel(w, focus);
   ring.polished = true;
   ring.border_width = 2;
-  xf::draw_rounded_outline(w.display, w.window, w.gc, ring, w.x, w.y, w.x2, w.y2, card);
+  xf::draw_rounded_outline(w.display, target, w.gc, ring, w.x, w.y, w.x2, w.y2, card);
 }

@@ -18,7 +18,7 @@ struct PvWidget {
 
   Display* display;  // not owned
   int screen;  // the display's default screen
-  Window window;  // drawn into
+  Window window;  // the window it belongs to; draw() is given what to draw into
   GC gc;  // shared: draw() changes its foreground, font and line width
   SStyle_Manager* styles;  // not owned
   int x, y;  // left and top edge
@@ -70,7 +70,7 @@ void pv_style_disabled(const PvWidget& w, SStyle& s, Srgb disabled);
 
 // The box of the entry and the text view: a body in `bg` and, while
 // focused, a two-pixel ring in `focus`, else the style's own outline.
-void pv_draw_field_box(const PvWidget& w, const SStyle& s, Srgb bg, Srgb focus);
+void pv_draw_field_box(const PvWidget& w, Drawable target, const SStyle& s, Srgb bg, Srgb focus);
 
 // How far buttons and labels keep their text from the edge: from the design
 // tokens and the font while the rounded design is active, else 2.

@@ -132,6 +132,14 @@ TEST_F(HostileOutput, NothingReachesTheTerminalRawAndEveryFormatStaysValid) {
        [](const Outcome& o, const std::string& what) {
          EXPECT_NE(std::string::npos, o.out.find(" (deleted)")) << what << "\n" << o.out;
        }},
+      {"fds summary", {"--fds", self, "--summary"}, 0, false, nullptr},
+      {"fds json", {"--fds", self, "--format", "json"}, 0, false,
+       [](const Outcome& o, const std::string& what) { expect_json_lines(o.out, what); }},
+      {"deleted", {"--deleted"}, 0, false,
+       [](const Outcome& o, const std::string& what) {
+         EXPECT_NE(std::string::npos, o.out.find("f?]0;title?")) << what << "\n" << o.out;
+       }},
+      {"columns", {"-o", "pid,comm,cmdline,fds", "-p", pids_}, 0, true, nullptr},
       {"check", {"--check", "-p", pids_}, 1, true, nullptr},
       {"group-by comm", {"--group-by", "comm", "-p", pids_}, 0, true, nullptr},
       {"group-by user", {"--group-by", "user", "-p", pids_}, 0, false, nullptr},

@@ -81,6 +81,11 @@ TEST(Patterns, BeyondTheBoundsOneLineAndExitTwo) {
     EXPECT_EQ("", o.out) << c.error;
     EXPECT_EQ("quorvel: error: " + c.error + "\n", o.err);
   }
+  // The command line's pattern is the same language with the same bounds.
+  Sandbox sb;
+  const Outcome o = sb.run({"--cmdline", std::string(20000, '(')});
+  EXPECT_EQ(2, o.code);
+  EXPECT_EQ("quorvel: error: expression for --cmdline is longer than 4096 bytes\n", o.err);
 }
 
 // The deepest a pattern goes within the bounds: every repetition and group

@@ -72,12 +72,22 @@ long subset_use(Display* display) {
 
   Window w = XCreateSimpleWindow(display, root, 20, 20, 760, 560, 1, black, background);
   XStoreName(display, w, "quorvel");
+  XSizeHints hints{};
+  hints.flags = PPosition | PSize;
+  XSetWMNormalHints(display, w, &hints);
+  char name[] = "quorvel", class_name[] = "Quorvel";
+  XClassHint class_hint{name, class_name};
+  XSetClassHint(display, w, &class_hint);
+  Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  XChangeProperty(display, w, state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&state), 1);
   XSelectInput(display, w,
                KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                    ExposureMask | StructureNotifyMask);
   Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, w, &wm_delete, 1);
   XMapWindow(display, w);
+  used += pv_x11_wait_event(display, 0);
 
   XWindowAttributes attrs;
   if (XGetWindowAttributes(display, w, &attrs)) {

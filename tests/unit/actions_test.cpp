@@ -7,6 +7,7 @@
 
 #include "actions.h"
 #include "main_window.h"
+#include "proc_fixture.h"
 #include "report_text.h"
 #include "temp_dir.h"
 
@@ -95,7 +96,7 @@ TEST_F(ActionsTest, ExampleData) {
 
 TEST_F(ActionsTest, TopNOutOfRangeRunsNoScan) {
   for (const char* top : {"101", "-1", " 4294967297"}) {
-    const Shown s = scan_action(top, true);
+    const Shown s = scan_action(top, true, "/proc");
     EXPECT_EQ(s.status, "scan: bad top") << top;
     EXPECT_EQ(s.view, "quorvel: GUI top must be between 0 and 100 (empty = 10)\n") << top;
     EXPECT_EQ(s.summary, "quorvel: GUI top must be between 0 and 100 (empty = 10)");
@@ -104,14 +105,18 @@ TEST_F(ActionsTest, TopNOutOfRangeRunsNoScan) {
 }
 
 TEST_F(ActionsTest, ScanTakesTheEntryAsTypedAndTheTrendBox) {
-  Shown s = scan_action(" 0 ", false);
+  std::vector<FixtureProc> procs;
+  for (int pid = 100; pid < 115; ++pid) procs.push_back({pid, "idle", pid % 5});
+  const ProcFixture table(procs);
+  const char* root = table.root().c_str();
+  Shown s = scan_action(" 0 ", false, root);
   EXPECT_EQ(s.status, "scan: rc 0");
   EXPECT_EQ(s.view, kTableHeader);
 
-  s = scan_action("", false);  // empty: the scanner's 10 rows
-  EXPECT_GT(std::count(s.view.begin(), s.view.end(), '\n'), 5);
+  s = scan_action("", false, root);  // empty: the scanner's 10 rows
+  EXPECT_EQ(std::count(s.view.begin(), s.view.end(), '\n'), 11);
 
-  s = scan_action("3", true);  // first trend run: every row is new
+  s = scan_action("3", true, root);  // first trend run: every row is new
   EXPECT_NE(s.view.find("  new\n"), std::string::npos);
   EXPECT_TRUE(read_file(home / ".cache/plendor/quorvel.cache").has_value());
 }

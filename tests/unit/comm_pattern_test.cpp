@@ -150,9 +150,10 @@ TEST(CommPattern, RefusesWhatIsNoExpressionOrPastItsBounds) {
 }
 
 TEST(CommPattern, RefusalsSayWhichBound) {
-  EXPECT_EQ("invalid expression 'a(b' for -c", pattern_error_text(PatternError::kSyntax, "a(b"));
-  EXPECT_EQ("invalid expression 'a?(' for -c", pattern_error_text(PatternError::kSyntax, "a\x1b("));
-  EXPECT_EQ("expression for -c nests groups deeper than 32", pattern_error_text(PatternError::kTooDeep, ""));
+  EXPECT_EQ("invalid expression 'a(b' for -c", pattern_error_text(PatternError::kSyntax, "a(b", "-c"));
+  EXPECT_EQ("invalid expression 'a?(' for -c", pattern_error_text(PatternError::kSyntax, "a\x1b(", "-c"));
+  EXPECT_EQ("expression for --cmdline nests groups deeper than 32",
+            pattern_error_text(PatternError::kTooDeep, "", "--cmdline"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The formats' one table against what reads it: every name the help line
-// and the errors list is a format "--format" takes, and "--group-by" is
-// refused exactly where a format has no form for groups.
+// and the errors list is a format "--format" takes, and "--group-by",
+// "--trace", "--deleted" and "--fds" are refused exactly where a format has
+// no form for them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -22,12 +23,19 @@ TEST(OutputFormats, TheListedNamesAreTheFormatsTheParserTakes) {
     const OutputFormatEntry* entry = output_format_named(name);
     ASSERT_TRUE(entry) << name;
     EXPECT_EQ(&output_format(entry->format), entry) << name;
-    ScanOptions o;
-    Result r;
-    EXPECT_TRUE(parse_scan_options({"--format", name}, o, r)) << name;
-    EXPECT_EQ(o.format, entry->format) << name;
-    const bool grouped = parse_scan_options({"--group-by", "comm", "--format", name}, o, r);
-    EXPECT_EQ(grouped, entry->groups != nullptr) << name;
+    auto parses = [&](std::vector<std::string> args) {
+      args.insert(args.end(), {"--format", name});
+      ScanOptions o;
+      Result r;
+      const bool fine = parse_scan_options(args, o, r);
+      EXPECT_TRUE(!fine || o.format == entry->format) << name;
+      return fine;
+    };
+    EXPECT_TRUE(parses({})) << name;
+    EXPECT_EQ(parses({"--group-by", "comm"}), entry->groups != nullptr) << name;
+    EXPECT_EQ(parses({"--trace", "1"}), entry->trace != nullptr) << name;
+    EXPECT_EQ(parses({"--deleted"}), entry->listings) << name;
+    EXPECT_EQ(parses({"--fds", "1"}), entry->listings) << name;
   }
   for (OutputFormat f : {OutputFormat::kTable, OutputFormat::kJson, OutputFormat::kNdjson, OutputFormat::kProm}) {
     EXPECT_EQ(output_format(f).format, f);

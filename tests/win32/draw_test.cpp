@@ -73,17 +73,17 @@ TEST_F(DrawTest, LinesIncludeTheirEndPoint) {
                                  }));
 }
 
-TEST_F(DrawTest, DashedLinesHaveGapsButKeepTheirEnd) {
-  for (int style : {LineOnOffDash, LineDoubleDash}) {
-    clear();
-    GC g = ink(kBlack);
-    XSetLineAttributes(dpy(), g, 1, style, CapButt, JoinMiter);
-    ASSERT_EQ(XDrawLine(dpy(), w_, g, 0, 0, 40, 0), 1);
-    const std::string row = art(w_, 0, 0, 41, 1)[0];
-    EXPECT_EQ(row.front(), '#');
-    EXPECT_EQ(row.back(), '#');
-    EXPECT_NE(row.find('.'), std::string::npos) << row;
-  }
+// Double dashes go through GDI's pen (on-off dashes along an axis take X's
+// pixels, xlike_pixels_test.cpp).
+TEST_F(DrawTest, DoubleDashedLinesHaveGapsButKeepTheirEnd) {
+  clear();
+  GC g = ink(kBlack);
+  XSetLineAttributes(dpy(), g, 1, LineDoubleDash, CapButt, JoinMiter);
+  ASSERT_EQ(XDrawLine(dpy(), w_, g, 0, 0, 40, 0), 1);
+  const std::string row = art(w_, 0, 0, 41, 1)[0];
+  EXPECT_EQ(row.front(), '#');
+  EXPECT_EQ(row.back(), '#');
+  EXPECT_NE(row.find('.'), std::string::npos) << row;
 }
 
 // The end pixel is combined like the rest of the line, once: a second xor

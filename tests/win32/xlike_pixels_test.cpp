@@ -84,6 +84,32 @@ const Fixture kFixtures[] = {
          ".................#.",
          "...................",
      }},
+    {"wide dashed lines along the axes: each dash a wide line with the GC's caps",
+     20, 14,
+     [](Display* dpy, Drawable d, GC g) {
+       XSetLineAttributes(dpy, g, 1, LineOnOffDash, CapButt, JoinMiter);
+       XDrawLine(dpy, d, g, 1, 1, 18, 1);
+       XSetLineAttributes(dpy, g, 2, LineOnOffDash, CapButt, JoinMiter);
+       XDrawLine(dpy, d, g, 3, 12, 3, 3);
+       XSetLineAttributes(dpy, g, 3, LineOnOffDash, CapRound, JoinMiter);
+       XDrawLine(dpy, d, g, 7, 5, 18, 5);
+     },
+     {
+         "....................",
+         ".####....####....#..",
+         "....................",
+         "..##................",
+         "......#######.######",
+         "......#######.######",
+         "......#######.######",
+         "....................",
+         "..##................",
+         "..##................",
+         "..##................",
+         "..##................",
+         "....................",
+         "....................",
+     }},
     {"a 1-pixel wide line: butt caps end at the end point",
      12, 6,
      [](Display* dpy, Drawable d, GC g) {

@@ -116,46 +116,6 @@ std::string differences(const Frame& native, const Frame& wine) {
   return out.str();
 }
 
-// Sandbox starts the program that QUORVEL_BIN names, through QUORVEL_RUNNER
-// when that is set; while this lives, both name the native build instead.
-class NativeProgram {
- public:
-  explicit NativeProgram(const char* native) {
-    save("QUORVEL_BIN", bin_);
-    save("QUORVEL_RUNNER", runner_);
-    setenv("QUORVEL_BIN", native, 1);
-    unsetenv("QUORVEL_RUNNER");
-  }
-  ~NativeProgram() {
-    restore("QUORVEL_BIN", bin_);
-    restore("QUORVEL_RUNNER", runner_);
-  }
-  NativeProgram(const NativeProgram&) = delete;
-  NativeProgram& operator=(const NativeProgram&) = delete;
-
- private:
-  static void save(const char* name, std::optional<std::string>& to) {
-    if (const char* v = std::getenv(name)) to = v;
-  }
-  static void restore(const char* name, const std::optional<std::string>& from) {
-    if (from)
-      setenv(name, from->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  std::optional<std::string> bin_, runner_;
-};
-
-// The launch frame and the frame after each focus step of one build.
-std::vector<Frame> frames_of(const Case& c) {
-  Run run(c);
-  run.run_all();
-  std::vector<Frame> frames{run.launch_frame()};
-  const std::vector<Frame>& after = run.step_frames();
-  frames.insert(frames.end(), after.begin(), after.end());
-  return frames;
-}
-
 struct Look {
   const char* name;
   std::vector<std::string> args;

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <regex>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "png_decode.h"
 #include "report_text.h"
@@ -31,27 +33,25 @@ constexpr milliseconds kExitLimit(10000);   // the program has ended
 // server in a few batches within a millisecond or two.
 constexpr milliseconds kSettled(100);
 
-// Idle processes kept for the whole test program, so a scan always sees at
+// Idle processes in every case's process table, so a scan always sees at
 // least thirty processes: "top 10" or "top 30" means that many rows in the
 // window and in the console alike, and 30 rows are more than the report
 // area shows at once.
 constexpr int kIdleProcesses = 30;
+
+std::vector<FixtureProc> table_rows(const std::vector<FixtureProc>& decoys) {
+  std::vector<FixtureProc> rows = decoys;
+  for (int i = 0; i < kIdleProcesses; ++i) rows.push_back({3000 + i, "win-idle", 3 + i % 4});
+  return rows;
+}
 
 class WindowEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(session().start(error)) << error;
-    for (int i = 0; i < kIdleProcesses; ++i)
-      idle_.push_back(std::make_unique<Decoy>(DecoyConfig{"win-idle", 3, -1}));
   }
-  void TearDown() override {
-    idle_.clear();
-    session().stop();
-  }
-
- private:
-  std::vector<std::unique_ptr<Decoy>> idle_;
+  void TearDown() override { session().stop(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
@@ -134,9 +134,11 @@ std::vector<std::pair<int, int>> text_bands(const Frame& f) {
   return bands;
 }
 
-// The console's run with `args`, in a sandbox of its own: a fresh home, so
-// no trend cache from an earlier run.
-Outcome console_run(const std::vector<std::string>& args) { return Sandbox().run(args); }
+// The console's run with `args` over the process table at `root`, in a
+// sandbox of its own: a fresh home, so no trend cache from an earlier run.
+Outcome console_run(const std::vector<std::string>& args, const std::string& root) {
+  return Sandbox().run(args, {{"QUORVEL_PROC_ROOT", root}});
+}
 
 std::string outcome_text(const RunningProcess& p) {
   const Outcome& o = p.outcome();
@@ -174,6 +176,10 @@ Text like_console(std::vector<std::string> args) {
 }
 Text with_decoy_row(Text t, std::string trend) {
   t.decoy_trend = std::move(trend);
+  return t;
+}
+Text times(int n, Text t) {
+  t.times = n;
   return t;
 }
 
@@ -215,6 +221,12 @@ Step click(const char* what, Point p) {
   std::vector<std::string> args = move_to(p);
   args.insert(args.end(), {"click", "1"});
   return with_action({Action::Xdotool, std::string("click ") + what, {args}});
+}
+
+Step wheel(const char* what, Point p, bool down) {
+  std::vector<std::string> args = move_to(p);
+  args.insert(args.end(), {"click", down ? "5" : "4"});
+  return with_action({Action::Xdotool, std::string("turn the wheel over ") + what, {args}});
 }
 
 Step drag(const char* what, Point from, Point to) {
@@ -290,14 +302,24 @@ Step wait_for_log(LogCheck log) {
 
 Step wait_for_exit() { return with_action({Action::WaitForExit, "wait for the end"}); }
 
+Step wait_for(const char* what) {
+  return with_action({Action::Wait, std::string("wait for ") + what});
+}
+
+Step set_fds(int pid, int fds) {
+  Action a{Action::SetFds, std::to_string(pid) + " holds " + std::to_string(fds) + " descriptors"};
+  a.pid = pid;
+  a.fds = fds;
+  return with_action(a);
+}
+
 Step& Step::add(std::initializer_list<Area> list, bool changed, int against) {
   for (const Area& a : list) areas.push_back({a, changed, against});
   return *this;
 }
 
-Run::Run(const Case& c) : case_(c) {
+Run::Run(const Case& c) : case_(c), table_(table_rows(c.decoys)) {
   for (const auto& [path, content] : c.files) write_file(sandbox_.cwd() + "/" + path, content);
-  for (const DecoyConfig& d : c.decoys) decoys_.push_back(std::make_unique<Decoy>(d));
 }
 
 Run::~Run() {
@@ -305,21 +327,30 @@ Run::~Run() {
 }
 
 std::string Run::resolve(const Text& t) const {
+  std::string once = resolve_once(t), all;
+  for (int i = 0; i < t.times; ++i) all += once;
+  return all;
+}
+
+std::string Run::resolve_once(const Text& t) const {
   switch (t.kind) {
     case Text::Nothing: return "";
     case Text::Exact: return t.exact;
     case Text::SameAsConsole: {
       // Each of these runs is a whole start of the program (through Wine a
       // slow one), and many cases expect the same text.
+      // Cases with the same decoys have tables alike.
+      std::vector<std::string> key = t.console;
+      for (const FixtureProc& d : case_.decoys) key.push_back(std::to_string(d.pid) + d.comm);
       static std::map<std::vector<std::string>, std::string> known;
-      auto it = known.find(t.console);
+      auto it = known.find(key);
       if (it != known.end()) return it->second;
-      const Outcome o = console_run(t.console);
+      const Outcome o = console_run(t.console, table_.root());
       // A run that did not end by itself is not kept for the next case.
-      if (!o.timed_out && o.code >= 0) known.emplace(t.console, o.out);
+      if (!o.timed_out && o.code >= 0) known.emplace(key, o.out);
       return o.out;
     }
-    case Text::LikeConsole: return console_run(t.console).out;
+    case Text::LikeConsole: return console_run(t.console, table_.root()).out;
   }
   return "";
 }
@@ -345,9 +376,9 @@ void Run::check_text(const char* stream, const Text& t, const std::string& expec
     EXPECT_EQ(got, expected);
   }
   if (t.decoy_trend) {
-    const DecoyConfig& d = case_.decoys.at(0);
-    const std::string row = row_line(decoys_.at(0)->pid(), console_comm(d.comm), d.fds,
-                                     decoy_soft_limit(d), *t.decoy_trend);
+    const FixtureProc& d = case_.decoys.at(0);
+    const std::string row =
+        row_line(d.pid, console_comm(d.comm), d.fds, d.soft_limit, *t.decoy_trend);
     std::vector<std::string> lines = split_lines(got);
     EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end())
         << "no line\n  " << row << "\nin\n"
@@ -407,6 +438,7 @@ void Run::launch() {
   const std::string want_out = resolve(l.out), want_err = resolve(l.err);
   std::vector<EnvVar> env = case_.env;
   env.push_back({"DISPLAY", session().display_name()});
+  env.push_back({"QUORVEL_PROC_ROOT", table_.root()});
   proc_ = sandbox_.start(case_.args, env);
 
   if (!l.window) {
@@ -422,6 +454,8 @@ void Run::launch() {
   // A window manager gives a new window the keyboard focus.
   session().focus(window_);
   geometry_ = l.geometry;
+  if (under_runner() && case_.wine_size)
+    std::tie(geometry_.width, geometry_.height) = *case_.wine_size;
   launch_frame_ = settle([&](const Frame& f) {
     return f.width == geometry_.width && f.height == geometry_.height &&
            complete(l.out, want_out, proc_->outcome().out) &&
@@ -478,8 +512,10 @@ void Run::check_launch_frame() {
     const Rect common{0, 0, std::min(d.width, f.width), std::min(d.height, f.height)};
     EXPECT_EQ(differing_pixels(f, d, common), 0) << "the widgets differ from a default window's";
     long off = 0;
+    // The panel's columns are its own.
+    const int right = l.panel ? std::min(f.width, d.width) : f.width;
     for (int y = 0; y < f.height; ++y)
-      for (int x = 0; x < f.width; ++x)
+      for (int x = 0; x < right; ++x)
         off += (x >= d.width || y >= d.height) && f.at(x, y) != l.background;
     EXPECT_EQ(off, 0) << "pixels beyond the default window's size that are not background";
   }
@@ -519,7 +555,9 @@ void Run::perform(const Action& a) {
           << "fewer than " << a.log.min_samples << " samples in " << a.log.path;
       break;
     }
-    case Action::WaitForExit: break;
+    case Action::WaitForExit:
+    case Action::Wait: break;
+    case Action::SetFds: table_.set_fds(a.pid, a.fds); break;
   }
 }
 
@@ -567,6 +605,7 @@ void Run::step(size_t index) {
 
 void Run::check_after(const Step& s, const std::string& out) {
   if (s.alike_rows) check_alike_rows(s.alike_rows->first, s.alike_rows->second, out);
+  if (s.frame_check) s.frame_check(last_frame_);
   if (s.log) {
     SCOPED_TRACE("log " + s.log->path);
     LogRows r = read_log(sandbox_.cwd() + "/" + s.log->path);
@@ -604,7 +643,7 @@ void Run::check_alike_rows(size_t a, size_t b, const std::string& out) {
   // Each row's line in the report, which the area shows from its top.
   std::vector<std::string> lines = split_lines(out);
   auto line_of = [&](size_t decoy) {
-    const std::string pid = std::to_string(decoys_.at(decoy)->pid()) + " ";
+    const std::string pid = std::to_string(case_.decoys.at(decoy).pid) + " ";
     for (size_t i = 0; i < lines.size(); ++i)
       if (lines[i].compare(0, pid.size(), pid) == 0) return static_cast<long>(i);
     return -1L;
@@ -640,6 +679,42 @@ std::string test_name(std::string name) {
   for (char& ch : name)
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return name;
+}
+
+namespace {
+
+void save_env(const char* name, std::optional<std::string>& to) {
+  if (const char* v = std::getenv(name)) to = v;
+}
+
+void restore_env(const char* name, const std::optional<std::string>& from) {
+  if (from)
+    setenv(name, from->c_str(), 1);
+  else
+    unsetenv(name);
+}
+
+}  // namespace
+
+NativeProgram::NativeProgram(const char* native) {
+  save_env("QUORVEL_BIN", bin_);
+  save_env("QUORVEL_RUNNER", runner_);
+  setenv("QUORVEL_BIN", native, 1);
+  unsetenv("QUORVEL_RUNNER");
+}
+
+NativeProgram::~NativeProgram() {
+  restore_env("QUORVEL_BIN", bin_);
+  restore_env("QUORVEL_RUNNER", runner_);
+}
+
+std::vector<Frame> frames_of(const Case& c) {
+  Run run(c);
+  run.run_all();
+  std::vector<Frame> frames{run.launch_frame()};
+  const std::vector<Frame>& after = run.step_frames();
+  frames.insert(frames.end(), after.begin(), after.end());
+  return frames;
 }
 
 const Frame& default_launch_frame() {

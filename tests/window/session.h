@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "decoy.h"
+#include "proc_fixture.h"
 #include "program_runner.h"
 #include "x_session.h"
 
@@ -56,6 +56,7 @@ struct Text {
   // When set: the report holds the row of the case's first decoy, as the
   // console prints it, with this trend text.
   std::optional<std::string> decoy_trend;
+  int times = 1;  // the text this many times over
 };
 
 Text nothing();
@@ -63,6 +64,7 @@ Text exactly(std::string text);
 Text same_as_console(std::vector<std::string> args);
 Text like_console(std::vector<std::string> args);
 Text with_decoy_row(Text t, std::string trend);
+Text times(int n, Text t);
 
 struct Area {
   const char* name;
@@ -88,7 +90,19 @@ struct LogCheck {
 
 // What the user (or the window manager, or the system) does in one step.
 struct Action {
-  enum Kind { Xdotool, Close, Signal, Cover, Hide, Reveal, Resize, WaitForLog, WaitForExit };
+  enum Kind {
+    Xdotool,
+    Close,
+    Signal,
+    Cover,
+    Hide,
+    Reveal,
+    Resize,
+    WaitForLog,
+    WaitForExit,
+    Wait,  // for what the step expects, doing nothing
+    SetFds,  // changes the case's process table
+  };
   Action() = default;
   Action(Kind k, std::string w, std::vector<std::vector<std::string>> x = {})
       : kind(k), what(std::move(w)), xdotool(std::move(x)) {}
@@ -99,6 +113,7 @@ struct Action {
   int signal = 0;
   Rect rect{0, 0, 0, 0};  // Cover, Hide: the covered part; Resize: the new size
   LogCheck log{};         // WaitForLog: until it holds this many samples
+  int pid = 0, fds = 0;   // SetFds: the process and its new count
 };
 
 struct Step {
@@ -128,6 +143,11 @@ struct Step {
   Step& trend_cache_exists(bool e) { return trend_cache = e, *this; }
   Step& screenshot(std::string path) { return png = std::move(path), *this; }
   Step& draws_rows_alike(size_t a, size_t b) { return alike_rows.emplace(a, b), *this; }
+  // What else the frame after the step must show; failures through gtest.
+  Step& shows(std::function<void(const Frame&)> check) {
+    return frame_check = std::move(check), *this;
+  }
+  std::function<void(const Frame&)> frame_check;
   Step& leaves_file(std::string path, std::string content) {
     return files.emplace_back(std::move(path), std::move(content)), *this;
   }
@@ -138,6 +158,8 @@ struct Step {
 
 Step click(const char* what, Point p);
 Step drag(const char* what, Point from, Point to);
+// One notch of the wheel at `p`, away from the user or towards.
+Step wheel(const char* what, Point p, bool down);
 // Presses the first button at `p`, clicks the third, releases the first.
 Step press_other_button_between(const char* what, Point p);
 Step key(const std::vector<std::string>& keys);
@@ -153,6 +175,10 @@ Step reveal();
 Step resize(int width, int height);
 Step wait_for_log(LogCheck log);
 Step wait_for_exit();
+// Waits for what the step expects without doing anything.
+Step wait_for(const char* what);
+// The case's process `pid` holds `fds` descriptors from now on.
+Step set_fds(int pid, int fds);
 
 struct Launch {
   bool window = true;  // false: the program ends before any window is mapped
@@ -160,6 +186,7 @@ struct Launch {
   uint32_t background = 0xFFFFFF;
   uint32_t text = 0x141414;   // the labels' text colour
   bool like_default = false;  // the widgets sit where a default window has them
+  bool panel = false;  // with like_default: the leak panel shows right of them
   Text out = same_as_console({"--logic", "mock"});
   Text err;
   std::optional<int> exit;  // with window = false
@@ -197,20 +224,25 @@ struct Case {
         env(std::move(e)),
         launch(std::move(l)),
         steps(std::move(s)) {}
-  Case& with_decoy(DecoyConfig d) { return decoys.push_back(std::move(d)), *this; }
+  Case& with_decoy(FixtureProc d) { return decoys.push_back(std::move(d)), *this; }
   Case& with_file(std::string path, std::string content) {
     return files.emplace_back(std::move(path), std::move(content)), *this;
   }
   Case& not_through_wine(const char* reason) { return not_under_wine = reason, *this; }
+  // Through Wine the window has this size instead.
+  Case& through_wine_sized(int width, int height) {
+    return wine_size = std::make_pair(width, height), *this;
+  }
 
   std::string name;
   std::vector<std::string> args;
   std::vector<EnvVar> env;
   Launch launch;
   std::vector<Step> steps;
-  std::vector<DecoyConfig> decoys;                         // running while the case runs
+  std::vector<FixtureProc> decoys;  // in the case's process table beside the idle processes
   std::vector<std::pair<std::string, std::string>> files;  // made in the working directory first
   const char* not_under_wine = nullptr;  // set: why the case cannot run through Wine
+  std::optional<std::pair<int, int>> wine_size;
 };
 
 // The rows of the window's CSV log after its header.
@@ -222,8 +254,7 @@ struct LogRows {
 };
 LogRows read_log(const std::string& path);
 
-// The private server and the idle processes every scan sees, for the
-// whole test program.
+// The private server, for the whole test program.
 XSession& session();
 
 // Runs one case; failures are reported through GoogleTest.
@@ -240,6 +271,7 @@ class Run {
   void launch();
   void step(size_t index);
   std::string resolve(const Text& t) const;  // the expected text (exact kinds) or the console's
+  std::string resolve_once(const Text& t) const;
   void check_text(const char* stream, const Text& t, const std::string& expected,
                   const std::string& got) const;
   bool complete(const Text& t, const std::string& expected, const std::string& got) const;
@@ -254,7 +286,7 @@ class Run {
 
   const Case& case_;
   Sandbox sandbox_;
-  std::vector<std::unique_ptr<Decoy>> decoys_;
+  ProcFixture table_;  // what the case's scans and the console's see
   std::unique_ptr<RunningProcess> proc_;
   Window window_ = 0;
   Window cover_ = 0;  // between hide and reveal
@@ -268,6 +300,22 @@ void PrintTo(const Case& c, std::ostream* os);
 // `name` as a GoogleTest parameter name: every character but letters and
 // digits becomes "_".
 std::string test_name(std::string name);
+
+// Sandbox starts the program that QUORVEL_BIN names, through QUORVEL_RUNNER
+// when that is set; while this lives, both name the native build instead.
+class NativeProgram {
+ public:
+  explicit NativeProgram(const char* native);
+  ~NativeProgram();
+  NativeProgram(const NativeProgram&) = delete;
+  NativeProgram& operator=(const NativeProgram&) = delete;
+
+ private:
+  std::optional<std::string> bin_, runner_;
+};
+
+// The launch frame and the frame after each step of one run of `c`.
+std::vector<Frame> frames_of(const Case& c);
 
 // The launch frame of a window started without options, made once.
 const Frame& default_launch_frame();

@@ -19,13 +19,16 @@ const char* const kBadTop = "quorvel: GUI top must be between 0 and 100 (empty =
 // handler; SIGTERM ends a Windows process without running any handler.
 const char* const kNoTermUnderWine =
     "under Wine SIGTERM ends the process without running any handler";
-const char* const kCacheUnderWine =
-    "the Windows build keeps its trend cache in /tmp/quorvel.cache, shared by every run";
 
 Launch sized(Geometry g) {
   Launch l;
   l.geometry = g;
   l.like_default = true;
+  return l;
+}
+
+Launch with_panel(Launch l) {
+  l.panel = true;
   return l;
 }
 
@@ -40,13 +43,12 @@ Launch refused(int code, std::string err) {
 
 const Text kMockReport = same_as_console({"--logic", "mock"});
 
-const DecoyConfig kPlainDecoy{"win-decoy", 500, 1000};
-// Processes near the top of every scan: one whose command name holds an
-// escape sequence, a high byte and a bell, and one named with the very text
-// the window must show for it. 1000 descriptors fit the smallest usual soft
-// limit, 1024.
-const DecoyConfig kHostileName{"q\x1b[31mred\xe9\x07z", 1000, -1};
-const DecoyConfig kShownAs{"q?[31mred??z", 1000, -1};
+const FixtureProc kPlainDecoy{7001, "win-decoy", 500, 1000};
+// Processes at the top of the scan: one whose command name holds an escape
+// sequence, a high byte and a bell, and one named with the very text the
+// window must show for it.
+const FixtureProc kHostileName{7002, "q\x1b[31mred\xe9\x07z", 100};
+const FixtureProc kShownAs{7003, "q?[31mred??z", 100};
 
 std::vector<Case> cases() {
   std::vector<Case> table = {
@@ -56,11 +58,10 @@ std::vector<Case> cases() {
            sized({20, 20, 400, 300, 1}), {close_window().exits(0)}),
 
       // The test's screen is 1024 x 768.
+      // Windows gives a full-screen window the whole monitor, without a frame.
       Case("fullscreen_ignores_geometry", {"--geometry", "400x300", "--fullscreen"}, {},
-           sized({0, 0, 1022, 766, 1}), {close_window().exits(0)})
-          .not_through_wine(
-              "under Wine the client area and frame of a fullscreen window overflow the screen, so "
-              "the X server cannot read the window back"),
+           with_panel(sized({0, 0, 1022, 766, 1})), {close_window().exits(0)})
+          .through_wine_sized(1024, 768),
 
       Case("theme_from_environment", {}, {{"PEVRA_THEME", "nord"}}, themed("nord"),
            {close_window().exits(0)}),
@@ -161,8 +162,7 @@ std::vector<Case> cases() {
                    .changes({kStatusArea, kViewArea, kSummaryArea})
                    .trend_cache_exists(true),
                close_window().exits(0),
-           })
-          .not_through_wine(kCacheUnderWine),
+           }),
 
       // Ticked, a scan compares with the previous one.
       Case("trend", {}, {}, {},
@@ -180,8 +180,7 @@ std::vector<Case> cases() {
                    .keeps({kStatusArea}),
                close_window().exits(0),
            })
-          .with_decoy(kPlainDecoy)
-          .not_through_wine(kCacheUnderWine),
+          .with_decoy(kPlainDecoy),
 
       // The check box by mouse and keyboard: Space and Return toggle it, a
       // press released outside it does not, a release of another button
@@ -201,8 +200,7 @@ std::vector<Case> cases() {
                    .prints(like_console({"--logic", "run", "--trend"}))
                    .changes({kStatusArea, kViewArea}),
                close_window().exits(0),
-           })
-          .not_through_wine(kCacheUnderWine),
+           }),
 
       // A command name chosen by a process's owner reaches the terminal with
       // its control bytes as "?", and the window as text that shows "?" for

@@ -56,7 +56,7 @@ class WidgetDrawTest : public XTest {
 TEST_F(WidgetDrawTest, ButtonCaptionStaysInsideTheInsets) {
   for (const char* caption : {"Scan processes", "A caption far too long for this button"}) {
     GtkButton b = make<GtkButton>(20, 82, 180, 116, caption);
-    b.draw();
+    b.draw(b.window);
     std::vector<int> cols = columns_of(20, 82, 161, 35, kText);
     ASSERT_FALSE(cols.empty()) << caption;
     EXPECT_GE(cols.front(), 2) << caption;  // the flat inset is 2
@@ -72,7 +72,7 @@ TEST_F(WidgetDrawTest, ButtonCaptionStaysInsideTheInsets) {
 TEST_F(WidgetDrawTest, RoundedButtonKeepsItsCaptionFromTheCorners) {
   set_design(true);
   GtkButton b = make<GtkButton>(20, 82, 180, 116, "A caption far too long for this button");
-  b.draw();
+  b.draw(b.window);
   std::vector<int> cols = columns_of(20, 82, 161, 35, kText);
   set_design(false);
   ASSERT_FALSE(cols.empty());
@@ -82,10 +82,10 @@ TEST_F(WidgetDrawTest, RoundedButtonKeepsItsCaptionFromTheCorners) {
 
 TEST_F(WidgetDrawTest, FocusRingOnlyWhenFocused) {
   GtkButton b = make<GtkButton>(20, 82, 180, 116, "");
-  b.draw();
+  b.draw(b.window);
   EXPECT_EQ(pixel_at(win, 23, 99), kFace);
   b.focused = true;
-  b.draw();
+  b.draw(b.window);
   EXPECT_EQ(pixel_at(win, 23, 99), kBorder);
   EXPECT_EQ(pixel_at(win, 177, 99), kBorder);
   EXPECT_EQ(pixel_at(win, 100, 85), kBorder);
@@ -94,7 +94,7 @@ TEST_F(WidgetDrawTest, FocusRingOnlyWhenFocused) {
 TEST_F(WidgetDrawTest, DisabledCaptionIsGrey) {
   GtkButton b = make<GtkButton>(20, 82, 180, 116, "Run selftest");
   b.enabled = false;
-  b.draw();
+  b.draw(b.window);
   EXPECT_TRUE(columns_of(20, 82, 161, 35, kText).empty());
   EXPECT_FALSE(columns_of(20, 82, 161, 35, 0x8C8C8C).empty());
 }
@@ -102,7 +102,7 @@ TEST_F(WidgetDrawTest, DisabledCaptionIsGrey) {
 TEST_F(WidgetDrawTest, PressedButtonUsesTheActiveColour) {
   GtkButton b = make<GtkButton>(20, 82, 180, 116, "");
   b.pressed = true;
-  b.draw();
+  b.draw(b.window);
   EXPECT_EQ(pixel_at(win, 100, 90), 0x101010u);
 }
 
@@ -112,7 +112,7 @@ TEST_F(WidgetDrawTest, LabelDrawsLinesThatFitAndItsSelection) {
   l.sel_start = 0;
   l.sel_end = 3;
   l.selection_rgb = {0x30, 0x60, 0x90};
-  l.draw();
+  l.draw(l.window);
   std::vector<int> text = columns_of(20, 10, 361, 23, kText);
   std::vector<int> selection = columns_of(20, 10, 361, 23, 0x306090);
   ASSERT_FALSE(text.empty());
@@ -125,17 +125,17 @@ TEST_F(WidgetDrawTest, LabelDrawsLinesThatFitAndItsSelection) {
   GtkLabel two = make<GtkLabel>(20, 100, 100, 122, "first second");
   two.wrap = true;
   two.yalign = 0.0;
-  two.draw();
+  two.draw(two.window);
   EXPECT_FALSE(columns_of(20, 100, 81, 22, kText).empty());
   EXPECT_TRUE(columns_of(20, 123, 81, 40, kText).empty());
 }
 
 TEST_F(WidgetDrawTest, LabelAlignment) {
   GtkLabel left = make<GtkLabel>(0, 40, 400, 62, "x");
-  left.draw();
+  left.draw(left.window);
   GtkLabel right = make<GtkLabel>(0, 70, 400, 92, "x");
   right.xalign = 1.0;
-  right.draw();
+  right.draw(right.window);
   std::vector<int> l = columns_of(0, 40, 400, 23, kText);
   std::vector<int> r = columns_of(0, 70, 400, 23, kText);
   ASSERT_FALSE(l.empty());

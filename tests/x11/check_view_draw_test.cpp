@@ -134,7 +134,7 @@ TEST_F(CheckViewDrawTest, BoxShowsTickDashOrNothingInTheTextColour) {
     box.inconsistent = c.inconsistent;
     box.enabled = c.enabled;
     box.indicator_side = c.side;
-    box.draw();
+    box.draw(box.window);
     const Area a = read_all();
     const unsigned long ink = hex(c.enabled ? kFg : kGrey);
     const int left = c.side == 1 ? 198 : 22, top = 29, mid = 36;
@@ -173,7 +173,7 @@ TEST_F(CheckViewDrawTest, FocusOutlineOnlyWhenFocused) {
       clear();
       GtkCheckButton box = check();
       box.focused = focused;
-      box.draw();
+      box.draw(box.window);
       const Area a = read_all();
       // The style's outline, corners of radius 6, along the widget's edges.
       EXPECT_EQ(a.at(120, 20) == hex(kBorder), focused) << on;
@@ -188,7 +188,7 @@ TEST_F(CheckViewDrawTest, RoundedDesignMakesTheBoxACard) {
   GtkCheckButton box = check();
   box.active = false;
   box.box_rgb = Srgb{255, 255, 255};  // a white box takes the style's background
-  box.draw();
+  box.draw(box.window);
   const Area a = read_all();
   EXPECT_EQ(a.at(22, 29), kGround);  // a rounded corner, and no square outline
   EXPECT_EQ(a.at(37, 44), kGround);
@@ -218,7 +218,7 @@ TEST_F(CheckViewDrawTest, ViewShowsItsVisibleRowsFromTheTopLine) {
     ASSERT_EQ(rows, on ? 10 : 11);  // (200 - 2 x pad) / 17
     const int text_x = 20 + pad, text_y = 80 + pad;
     clear();
-    v.draw();
+    v.draw(v.window);
     const Area first = read_all();
     for (int i = 0; i < rows; ++i)
       EXPECT_GT(first.count(text_x, text_y + i * rh, text_x + 60, text_y + (i + 1) * rh, hex(kFg)),
@@ -229,7 +229,7 @@ TEST_F(CheckViewDrawTest, ViewShowsItsVisibleRowsFromTheTopLine) {
 
     v.top_line = 7;
     clear();
-    v.draw();
+    v.draw(v.window);
     const Area scrolled = read_all();
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(row_mask(scrolled, text_x, text_x + 60, text_y + i * rh, rh, hex(kFg)),
@@ -248,7 +248,7 @@ TEST_F(CheckViewDrawTest, CaretAndFocusRingOnlyWhenFocused) {
       v.focused = focused;
       v.cursor = 9;  // after "li" on the second line
       clear();
-      v.draw();
+      v.draw(v.window);
       const Area a = read_all();
       const int pad = v.pad_px(), rh = 17;
       const int cx = 20 + pad + XTextWidth(font_, "li", 2), o = 80 + pad + rh;
@@ -270,7 +270,7 @@ TEST_F(CheckViewDrawTest, DisabledViewDrawsGreyTextOnItsOwnBodyWithoutCaret) {
   GtkTextView v = view("line 0\nline 1");
   v.focused = true;
   v.enabled = false;
-  v.draw();
+  v.draw(v.window);
   const Area a = read_all();
   EXPECT_EQ(a.at(400, 250), hex(kDisabledBody));
   EXPECT_GT(a.count(20, 80, 500, 280, hex(kGrey)), 40);
@@ -279,7 +279,7 @@ TEST_F(CheckViewDrawTest, DisabledViewDrawsGreyTextOnItsOwnBodyWithoutCaret) {
 
   v.enabled = true;
   v.focused = false;
-  v.draw();
+  v.draw(v.window);
   EXPECT_EQ(read(400, 250, 1, 1).pixels[0], hex(kBody));
 }
 
@@ -318,7 +318,7 @@ class Gallery : public XTest {
       c.inconsistent = checks[i].inconsistent;
       c.enabled = checks[i].enabled;
       c.focused = checks[i].focused;
-      c.draw();
+      c.draw(c.window);
     }
 
     struct ViewState {
@@ -340,7 +340,7 @@ class Gallery : public XTest {
       v.enabled = views[i].enabled;
       v.top_line = views[i].top_line;
       v.cursor = static_cast<int>(v.text.find("wrap at") + 4);
-      v.draw();
+      v.draw(v.window);
     }
     XSync(dpy(), False);
     ASSERT_TRUE(save_png(dpy(), w, width, height, base + ".png")) << base;

@@ -95,7 +95,7 @@ class EntryDrawTest : public XTest {
   // The entry drawn on a freshly cleared window.
   Shot draw(GtkEntry& e) {
     XClearWindow(dpy(), win);
-    e.draw();
+    e.draw(e.window);
     XSync(dpy(), False);
     return Shot{pixels(win, 0, 0, kWinW, kWinH)};
   }
@@ -433,7 +433,7 @@ TEST_F(EntryDrawTest, DISABLED_EntrySheet) {
       e.placeholder = "processes to show, 0 to 100 (empty = 10)";
       e.set_text("Sample text 42");
       state.set(e);
-      e.draw();
+      e.draw(e.window);
       y += row_h;
     }
     XSync(dpy(), False);

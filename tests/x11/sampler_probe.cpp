@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file_handles.h"
 #include "options.h"
 #include "pv_x11.h"
 #include "sampler.h"
@@ -39,8 +40,8 @@ int main(int argc, char** argv) {
       XCreateSimpleWindow(display, PVXRootWindow(display, screen), 0, 0, kProbeWidth, kProbeHeight,
                           0, PVXBlackPixel(display, screen), kProbeBackground);
   std::string err;
-  if (!pv_start_common(display, window, {app.name, app.log_columns, pv_allocated_file_handles},
-                       err)) {
+  const auto handles = [] { return allocated_file_handles("/proc"); };
+  if (!pv_start_common(display, window, {app.name, app.log_columns, handles}, err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
     XCloseDisplay(display);
     return 2;
