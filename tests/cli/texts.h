@@ -41,6 +41,13 @@ inline const std::string kLeakHelp =
     (build_can_trace() ? "                         (this build can trace, as root or with CAP_BPF and CAP_PERFMON)\n"
                        : "                         (this build cannot trace)\n");
 
+// The lines of the fleet's options, after the leak-hunting ones.
+inline const std::string kFleetHelp =
+    "fleet:\n"
+    "  --proc-root DIR        scan the process table mounted at DIR (default /proc)\n"
+    "  --listen [ADDR:]PORT   serve the prom text at http://ADDR:PORT/metrics until SIGINT or\n"
+    "                         SIGTERM (ADDR default 127.0.0.1; Linux builds with libmicrohttpd)\n";
+
 // "--help" of the common option parser.
 inline const std::string kUsage =
     "usage: quorvel [common options] [app options]\n"
@@ -62,7 +69,7 @@ inline const std::string kUsage =
     "output options:\n"
     "  --format FORMAT        table (default), json, ndjson or prom\n"
     "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n" +
-    kLeakHelp;
+    kLeakHelp + kFleetHelp;
 
 // "--help" of the scanner itself ("--logic run --help").
 inline const std::string kScannerHelp =
@@ -81,7 +88,7 @@ inline const std::string kScannerHelp =
     "output options:\n"
     "  --format FORMAT        table (default), json, ndjson or prom\n"
     "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n" +
-    kLeakHelp;
+    kLeakHelp + kFleetHelp;
 
 inline const std::string kThemeList =
     "Available themes (--theme <name> or PEVRA_THEME=<name>):\n"
