@@ -48,6 +48,8 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   Result r;
   Scan scan;
   scan.time = pv_utc_timestamp();
+  scan.started =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const auto began = std::chrono::steady_clock::now();
   std::string error;
   // Whatever keeps a history keeps start times, which tell a process from
@@ -70,7 +72,9 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   select_rows(proc_root, o.leak, rows);
   // Names and limits are the expensive part of a row: read them only for
   // the rows the report shows, unless the ranking itself needs one of them.
-  const bool all_limits = needs_all_limits(o.leak);
+  // The prom text's worst ratio looks at every selected row's limit.
+  const bool prom = report_format(o) == OutputFormat::kProm;
+  const bool all_limits = needs_all_limits(o.leak) || prom;
   const bool all_names = needs_all_names(o.leak) || o.leak.comm_given;  // a name filter read them
   if (all_limits)
     for (Proc& p : rows) read_proc_limits(proc_root, p);
@@ -107,7 +111,13 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
       trend_cache_write(cache, rows, keeps_history ? cached : TrendHistory{}, scan.time, scan.uptime);
     return r;
   }
-  if (o.leak.group_by != GroupKey::kNone) return with_lines(r, group_result(o, proc_root, scan));
+  // The prom text keeps the rows beside the groups; the other formats show
+  // the groups alone.
+  std::vector<Group> groups;
+  if (o.leak.group_by != GroupKey::kNone) {
+    if (!prom) return with_lines(r, group_result(o, proc_root, scan));
+    groups = scan_groups(proc_root, scan, o.leak.group_by);
+  }
   if (o.leak.deleted) return with_lines(r, deleted_result(o, proc_root, scan));
   const int shown = shown_rows(rows.size(), o.count);
   read_shown_details(proc_root, rows, shown, all_names, all_limits);
@@ -123,7 +133,9 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   // report, so that a program reads every line alike; the first table
   // keeps its trend column empty, as it always had it.
   const bool fields = trend || (o.leak.watch > 0 && !output_format(report_format(o)).for_people);
-  const std::string report = render_report(report_format(o), scan, shown, fields);
+  const std::string report = o.leak.group_by != GroupKey::kNone
+                                 ? output_format(report_format(o)).groups(scan, groups, shown, o.leak.group_by)
+                                 : render_report(report_format(o), scan, shown, fields);
   if (!o.textfile.empty()) {
     if (pv_replace_file(o.textfile, report, 0644, error) != PvReplaced::kDone) {
       r.err.push_back(fmt("quorvel: error: cannot write %s: %s", o.textfile.c_str(), error.c_str()));
@@ -156,9 +168,22 @@ Result with_lines(const Result& before, Result r) {
 
 namespace {
 
+// The folder "--proc-root" names, never another table in its place; or the
+// caller's root as the platform finds its table there.
+const char* root_of(const ScanOptions& o, const char* default_root) {
+  if (!o.fleet.proc_root.empty()) return o.fleet.proc_root.c_str();
+  return table_root(default_root, o.leak.handles);
+}
+
 // The run's steps once its log (if any) is open.
 Result run_logged(const ScanOptions& o, const char* proc_root, Result& r) {
-  const char* root = table_root(proc_root, o.leak.handles);
+  const char* root = root_of(o, proc_root);
+  if (o.fleet.listen_port) {
+    // Serving needs the program's own entry, which owns the signals.
+    r.err.push_back("quorvel: error: --listen serves only from the command line");
+    r.code = 2;
+    return r;
+  }
   if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
   if (o.leak.fds_pid && o.leak.diff) {
     FdSnapshot previous;
@@ -185,6 +210,13 @@ Result run_logged(const ScanOptions& o, const char* proc_root, Result& r) {
 }
 
 }  // namespace
+
+Result scrape_once(const ScanOptions& o, const char* proc_root) {
+  ScanOptions scrape = o;
+  scrape.format = OutputFormat::kProm;
+  TrendHistory counts;
+  return scan_report(scrape, root_of(o, proc_root), nullptr, counts);
+}
 
 Result run_scan(const ScanOptions& o, const char* proc_root) {
   Result r;

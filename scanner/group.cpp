@@ -27,6 +27,7 @@ std::vector<Group> sum_groups(const std::vector<std::string>& names, const std::
     g.name = names[i];
     ++g.processes;
     g.fds += rows[i].fds;
+    g.worst_ratio = std::max(g.worst_ratio, fd_ratio(rows[i]));
   }
   std::vector<Group> groups;
   for (auto& entry : by_name) groups.push_back(entry.second);
@@ -48,11 +49,15 @@ std::string render_groups(const std::vector<Group>& groups, int shown, GroupKey 
   return out;
 }
 
-Result group_result(const ScanOptions& o, const char* root, const Scan& scan) {
+std::vector<Group> scan_groups(const char* root, const Scan& scan, GroupKey key) {
   std::vector<std::string> names;
   std::map<int, std::string> users;
-  for (const Proc& p : scan.rows) names.push_back(group_name(root, p, o.leak.group_by, users));
-  const std::vector<Group> groups = sum_groups(names, scan.rows);
+  for (const Proc& p : scan.rows) names.push_back(group_name(root, p, key, users));
+  return sum_groups(names, scan.rows);
+}
+
+Result group_result(const ScanOptions& o, const char* root, const Scan& scan) {
+  const std::vector<Group> groups = scan_groups(root, scan, o.leak.group_by);
   const int shown = shown_rows(groups.size(), o.count);
   Result r;
   // The parser refused the formats that have no form for groups.

@@ -15,6 +15,7 @@ struct Group {
   std::string name;
   int processes = 0;
   long fds = 0;
+  double worst_ratio = 0;  // of the member nearest its soft limit; 0: none has a limit
 };
 
 // The group `p` belongs to under `key`: its owner's name (kept in `users`
@@ -25,6 +26,10 @@ std::string group_name(const char* root, const Proc& p, GroupKey key, std::map<i
 // The groups of `rows`, rows[i] belonging to names[i]: most descriptors
 // first, ties by name.
 std::vector<Group> sum_groups(const std::vector<std::string>& names, const std::vector<Proc>& rows);
+
+// The groups of the selected rows of `scan` under `key`, as sum_groups
+// orders them.
+std::vector<Group> scan_groups(const char* root, const Scan& scan, GroupKey key);
 
 // "user", "comm" or "cgroup".
 const char* group_key_name(GroupKey key);

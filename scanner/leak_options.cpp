@@ -106,6 +106,7 @@ bool valued_option(const std::string& name, const std::string& value, LeakOption
     o.comm_pattern = value;
     o.comm_given = true;
   } else if (name == "--cmdline") {
+    if (o.cmdline_given) return fail(r, "--cmdline can be given only once (join the expressions with |)");
     CommPattern pattern;
     if (!pattern.compile(value)) return fail(r, pattern_error_text(pattern.error, value, "--cmdline"));
     o.cmdline_pattern = value;

@@ -3,21 +3,23 @@
 #include <algorithm>
 
 const SocketTable* NetNamespaces::tables_for(int pid, const std::vector<FdEntry>& entries) {
-  if (std::none_of(entries.begin(), entries.end(), [](const FdEntry& e) { return socket_inode(e.target) != 0; }))
-    return nullptr;
+  std::vector<unsigned long long> inodes;
+  for (const FdEntry& e : entries)
+    if (const unsigned long long inode = socket_inode(e.target)) inodes.push_back(inode);
+  if (inodes.empty()) return nullptr;
   std::string name = net_namespace(root_, pid);
   // A namespace that cannot be named is the process's own, shared with no one.
   if (name.empty()) name = "pid " + std::to_string(pid);
-  auto found = read_.find(name);
-  if (found != read_.end()) return found->second.get();
-  auto tables = std::make_unique<SocketTable>();
-  bool any = false;
-  for (const NetTableFile& file : kNetTableFiles) {
+  Namespace& ns = namespaces_[name];
+  const auto all_found = [&] {
+    return std::all_of(inodes.begin(), inodes.end(),
+                       [&](unsigned long long inode) { return ns.sockets.count(inode) > 0; });
+  };
+  for (; ns.read < std::size(kNetTableFiles) && !all_found(); ++ns.read) {
     std::string text;
-    if (!read_net_file(root_, pid, file.name, text)) continue;
-    file.parse(text, *tables);
-    any = true;
+    if (!read_net_file(root_, pid, kNetTableFiles[ns.read].name, text)) continue;
+    kNetTableFiles[ns.read].parse(text, ns.sockets);
+    ns.any = true;
   }
-  if (!any) tables.reset();
-  return (read_[name] = std::move(tables)).get();
+  return ns.any ? &ns.sockets : nullptr;
 }

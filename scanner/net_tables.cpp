@@ -160,12 +160,14 @@ void parse_packet(const std::string& text, SocketTable& into) {
 
 }  // namespace
 
+// The small and common tables first: a reader stops once it has found
+// every socket it looks for.
 const NetTableFile kNetTableFiles[9] = {
-    {"tcp", parse_inet<SocketProto::kTcp>}, {"tcp6", parse_inet<SocketProto::kTcp>},
-    {"udp", parse_inet<SocketProto::kUdp>}, {"udp6", parse_inet<SocketProto::kUdp>},
-    {"raw", parse_inet<SocketProto::kRaw>}, {"raw6", parse_inet<SocketProto::kRaw>},
-    {"unix", parse_unix},                    {"netlink", parse_netlink},
-    {"packet", parse_packet}};
+    {"unix", parse_unix},                    {"tcp", parse_inet<SocketProto::kTcp>},
+    {"tcp6", parse_inet<SocketProto::kTcp>}, {"udp", parse_inet<SocketProto::kUdp>},
+    {"udp6", parse_inet<SocketProto::kUdp>}, {"netlink", parse_netlink},
+    {"packet", parse_packet},                {"raw", parse_inet<SocketProto::kRaw>},
+    {"raw6", parse_inet<SocketProto::kRaw>}};
 
 unsigned long long socket_inode(const std::string& target) {
   static const char kPrefix[] = "socket:[";

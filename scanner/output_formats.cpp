@@ -29,12 +29,18 @@ std::string ndjson_groups(const Scan& scan, const std::vector<Group>& groups, in
 // Prometheus keeps the history of every series itself: no trend column.
 std::string prom_report(const Scan& scan, int shown, bool) { return render_prom(scan, shown); }
 
+// Prometheus keeps a series while it exists: beside the first `shown`
+// rows, every group, whatever its rank.
+std::string prom_groups(const Scan& scan, const std::vector<Group>& groups, int shown, GroupKey key) {
+  return render_prom(scan, shown, PromGroups{key, groups});
+}
+
 // Every format, the default first.
 const OutputFormatEntry kOutputFormats[] = {
     {OutputFormat::kTable, "table", true, table_report, table_groups, render_trace_table, true},
     {OutputFormat::kJson, "json", false, render_json, json_groups, render_trace_json, true},
     {OutputFormat::kNdjson, "ndjson", false, render_ndjson, ndjson_groups, render_trace_ndjson, true},
-    {OutputFormat::kProm, "prom", false, prom_report, nullptr, nullptr, false},
+    {OutputFormat::kProm, "prom", false, prom_report, prom_groups, nullptr, false},
 };
 
 }  // namespace

@@ -27,8 +27,9 @@ struct OutputFormatEntry {
   // The first `shown` of the ranked `scan.rows`; `trend` adds each row's
   // previous count.
   std::string (*report)(const Scan& scan, int shown, bool trend);
-  // The first `shown` of the groups of "--group-by" over `scan`; null when
-  // the format has no form for them.
+  // The first `shown` of the groups of "--group-by" over `scan` (prom: the
+  // first `shown` rows and every group beside them); null when the format
+  // has no form for them.
   std::string (*groups)(const Scan& scan, const std::vector<Group>& groups, int shown, GroupKey key);
   // The call sites "--trace" found; null when the format has no form for them.
   std::string (*trace)(const TraceReport& report);

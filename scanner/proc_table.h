@@ -23,6 +23,7 @@ struct Scan {
   long long files_allocated = -1;  // "sys/fs/file-nr" of the table: allocated handles; -1 unreadable
   long long files_max = -1;  // and the system's maximum; -1 unreadable
   std::string time;  // when the run began the scan, UTC "%Y-%m-%dT%H:%M:%SZ"
+  double started = 0;  // the same moment in seconds since the Unix epoch
   double uptime = -1;  // the table's "uptime" at the scan: the time base of rates; -1 unreadable
   double since = -1;  // seconds since the scan the trend compares with; -1 none or unknown
   double duration = 0;  // seconds the scan and the shown rows' details took

@@ -78,3 +78,5 @@ int shown_rows(size_t total, int count) {
   if (count <= 0) return 0;
   return total < static_cast<size_t>(count) ? static_cast<int>(total) : count;
 }
+
+double fd_ratio(const Proc& p) { return p.limit > 0 ? static_cast<double>(p.fds) / p.limit : 0; }

@@ -16,5 +16,9 @@ void rank_rows(std::vector<Proc>& rows);
 // the rows without one last.
 void rank_rows_by(std::vector<Proc>& rows, SortKey key, double since = -1);
 
+// The share of its soft limit that `p` holds (above 1 where the limit was
+// lowered under the count); 0 without a limit.
+double fd_ratio(const Proc& p);
+
 // How many of `total` rows a report of `count` shows.
 int shown_rows(size_t total, int count);

@@ -76,7 +76,8 @@ bool help_or_version(const std::vector<std::string>& args, Result& r) {
       return true;
     }
     if (a == "--help" || a == "-h") {
-      r.out = std::string(kHelpLines) + kCommonHelpLines + scan_output_help() + kLeakHelp + kTraceHelp + kRateHelp;
+      r.out = std::string(kHelpLines) + kCommonHelpLines + scan_output_help() + kLeakHelp + kTraceHelp +
+              kFleetHelp + kRateHelp;
       return true;
     }
   }
@@ -123,6 +124,8 @@ bool application_options(const std::vector<std::string>& args, ScanOptions& o, R
       o.count = std::atoi(value.c_str());
     } else if (is_leak_option(a)) {
       if (!parse_leak_option(args, i, o.leak, r)) return false;
+    } else if (is_fleet_option(a)) {
+      if (!parse_fleet_option(args, i, o.fleet, r)) return false;
     } else {
       // The diagnostic says what was understood before the word that was not.
       if (o.verbosity == 1) r.err.push_back(verbose_options_line(o));
@@ -176,5 +179,6 @@ bool parse_scan_options(const std::vector<std::string>& arguments, ScanOptions& 
   for (const std::string& a : arguments) o.command += " " + a;
   if (!console_options(args, o, r)) return false;
   if (help_or_version(args, r)) return false;
-  return application_options(args, o, r) && finish_leak_options(o.leak, r) && reports_fit(o, r);
+  return application_options(args, o, r) && finish_leak_options(o.leak, r) && reports_fit(o, r) &&
+         fleet_fits(o, r);
 }

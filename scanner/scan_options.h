@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fleet_options.h"
 #include "leak_options.h"
 #include "output_formats.h"
 #include "quorvel.h"
@@ -20,6 +21,7 @@ struct ScanOptions {
   bool format_given = false;  // "--format" was on the command line
   std::string textfile;  // the prom text goes to this file instead; empty: none
   LeakOptions leak;  // filters, sort, kinds, watch, groups and the check
+  FleetOptions fleet;  // the process table's root and the metrics endpoint
   std::string command;  // "quorvel" and the arguments, for a watch's first line
 };
 

@@ -37,9 +37,9 @@ installed=$(cd "$stage/opt/quorvel" && find . -type f | sort | tr '\n' ' ')
 grep -q "^ExecStart=/opt/quorvel/bin/quorvel " "$stage/opt/quorvel/lib/systemd/system/quorvel-textfile.service" ||
   fail "the installed service does not start the installed program"
 rm -rf "$stage"
-expected="./bin/quorvel ./lib/systemd/system/quorvel-textfile.service \
-./lib/systemd/system/quorvel-textfile.timer ./share/applications/quorvel.desktop \
-./share/bash-completion/completions/quorvel \
+expected="./bin/quorvel ./lib/systemd/system/quorvel-exporter.service \
+./lib/systemd/system/quorvel-textfile.service ./lib/systemd/system/quorvel-textfile.timer \
+./share/applications/quorvel.desktop ./share/bash-completion/completions/quorvel \
 ./share/doc/quorvel/README.md ./share/doc/quorvel/copyright \
 ./share/fish/vendor_completions.d/quorvel.fish ./share/man/man1/quorvel.1 \
 ./share/zsh/vendor-completions/_quorvel "
@@ -85,8 +85,12 @@ else
       fail "fish completion"
   fi
   bounded 60 systemd-analyze verify /usr/lib/systemd/system/quorvel-textfile.service \
-    /usr/lib/systemd/system/quorvel-textfile.timer
-  # A removal would leave the timer masked on this machine: purge.
+    /usr/lib/systemd/system/quorvel-textfile.timer /usr/lib/systemd/system/quorvel-exporter.service
+  grep -qx 'LISTEN=127.0.0.1:9863' /etc/default/quorvel-exporter || fail "no exporter defaults"
+  dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | grep -qx /etc/default/quorvel-exporter ||
+    fail "the exporter's defaults are no conffile"
+  # A removal would leave the timer masked on this machine, and the
+  # exporter's defaults (a conffile) in place: purge.
   bounded 120 dpkg -P quorvel
   trap - EXIT
   for d in $new_state; do rmdir "$d" 2>/dev/null || true; done

@@ -38,8 +38,14 @@ package -i "$deb"
 package -r quorvel
 [ ! -e "$textfiles/quorvel.prom" ] || fail "removed, the textfile is left for the collector"
 [ "$(state)" = masked ] || fail "removed, the timer is $(state), not masked"
+# Only the conffiles stay until the purge.
+conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles 2>/dev/null || true)
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\.||' | while read -r f; do
-  [ ! -e "$root$f" ] || fail "removed, $f is left"
+  if grep -qx "$f" <<<"$conffiles"; then
+    [ -e "$root$f" ] || fail "removed, the conffile $f is gone"
+  else
+    [ ! -e "$root$f" ] || fail "removed, $f is left"
+  fi
 done
 
 # A removal keeps the user's choice, as it keeps configuration.

@@ -58,6 +58,11 @@ _quorvel()
             local IFS=$'\n'
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
+        --proc-root)
+            compopt -o filenames 2>/dev/null
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -d -- "$cur"))
+            return ;;
         --fds | --trace)
             COMPREPLY=($(compgen -W "$(_quorvel_pids)" -- "$cur"))
             return ;;
@@ -70,7 +75,7 @@ _quorvel()
         -o | --output)
             _quorvel_list "$cur" "pid comm fds limit hard percent trend user cmdline exe unit gdi userobj growth rate eta"
             return ;;
-        -n | --top | -c | --cmdline | --watch | --count | --warn | --crit | --geometry | --interval | --for | --eta-warn | --eta-crit)
+        -n | --top | -c | --cmdline | --watch | --count | --warn | --crit | --geometry | --interval | --for | --listen | --eta-warn | --eta-crit)
             return ;;
     esac
 
@@ -78,7 +83,7 @@ _quorvel()
     # window; "mock" and "selftest" take nothing.
     local i scan="-n --top --trend --selftest -p -u -c --sort --types --fds
         --watch --count --group-by --format --textfile --check --warn --crit --handles
-        --trace --for --eta-warn --eta-crit --diff
+        --trace --for --proc-root --listen --eta-warn --eta-crit --diff
         -o --output --cmdline --summary --deleted -h --help --version --verbose --quiet --logging --interval"
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == --logic ]] || continue

@@ -54,6 +54,8 @@ complete -c quorvel -n $scan -l crit -x -d 'Per cent of the limit that is critic
 complete -c quorvel -n $scan -l handles -d 'Rank by open handles (Windows)'
 complete -c quorvel -n $scan -l trace -x -a '(__fish_complete_pids)' -d 'Name the code whose descriptors stay open'
 complete -c quorvel -n $scan -l for -x -d 'Trace for SECONDS'
+complete -c quorvel -n $scan -l proc-root -x -a '(__fish_complete_directories)' -d 'Scan the process table mounted there'
+complete -c quorvel -n $scan -l listen -x -d 'Serve the Prometheus text over HTTP'
 complete -c quorvel -n $scan -l eta-warn -x -d 'Warn when the limit is this near at the present rate'
 complete -c quorvel -n $scan -l diff -d 'With --fds, what was opened and closed since the last look'
 complete -c quorvel -n $scan -l eta-crit -x -d 'Critical when the limit is this near at the present rate'

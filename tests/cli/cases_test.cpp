@@ -283,8 +283,6 @@ const std::vector<Case> kCases = {
     {"count_without_watch", V{"--count", "3"}, kNoEnv, none(), is(scanner_error("error: --count needs --watch")), 2},
     {"group_unknown", V{"--group-by", "host"}, kNoEnv, none(),
      is(scanner_error("error: unknown group key 'host' (want user, comm or cgroup)")), 2},
-    {"group_no_prom", V{"--group-by", "comm", "--format", "prom"}, kNoEnv, none(),
-     is(scanner_error("error: --group-by has no prom form")), 2},
     {"group_with_types", V{"--group-by", "comm", "--types"}, kNoEnv, none(),
      is(scanner_error("error: --group-by cannot go with --types")), 2},
     {"fds_with_watch", V{"--fds", "1", "--watch", "1"}, kNoEnv, none(),

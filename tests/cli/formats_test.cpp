@@ -111,12 +111,6 @@ class Formats : public ::testing::Test {
   Sandbox sb_;
 };
 
-bool has_line(const std::string& text, const std::string& line) {
-  for (const std::string& l : split_lines(text))
-    if (l == line) return true;
-  return false;
-}
-
 TEST_F(Formats, JsonAndNdjsonCarryEachProcessExactly) {
   const Outcome doc_run = run_ok({"--format", "json", "-n", "100000"});
   ASSERT_FALSE(doc_run.out.empty());
@@ -185,43 +179,6 @@ TEST_F(Formats, PromSamplesPassPromtool) {
   const Said check = shell(*promtool + " check metrics < " + (dir / "scan.prom"));
   EXPECT_EQ(0, check.status) << check.text;
   EXPECT_EQ("", check.text);
-}
-
-// A free loopback port: the kernel's choice for a socket closed again.
-int free_port() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(s);
-  return port;
-}
-
-// The body of GET `path` from 127.0.0.1:`port`; empty when nothing answers.
-std::string http_get(int port, const std::string& path) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  timeval two_seconds{2, 0};
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &two_seconds, sizeof two_seconds);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string reply;
-  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-    if (write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-      char buf[65536];
-      for (ssize_t n; (n = read(s, buf, sizeof buf)) > 0;) reply.append(buf, static_cast<size_t>(n));
-    }
-  }
-  close(s);
-  const size_t body = reply.find("\r\n\r\n");
-  return body == std::string::npos ? "" : reply.substr(body + 4);
 }
 
 TEST_F(Formats, NodeExporterServesTheTextfile) {

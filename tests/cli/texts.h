@@ -15,7 +15,8 @@ inline bool build_can_trace() {
   return QUORVEL_TRACE_BUILT && !(runner && *runner);
 }
 
-// The lines of the options of rates and differences, after tracing's.
+// The lines of the options of rates and differences, after the fleet's, last in
+// both help texts.
 inline const std::string kRateHelpLines =
     "  --sort KEY             also growth, rate or eta, with --trend or --watch: most\n"
     "                         growth, fastest growth or soonest at its limit first\n"
@@ -27,8 +28,7 @@ inline const std::string kRateHelpLines =
     "  -o LIST                also growth, rate and eta: with --trend or --watch, the\n"
     "                         growth, the rate per minute and the time to the limit\n";
 
-// The lines of the leak-hunting options, of tracing and of rates, last in
-// both help texts.
+// The lines of the leak-hunting options and of tracing.
 inline const std::string kLeakHelp =
     "leak hunting:\n"
     "  --top N                same as -n N\n"
@@ -51,8 +51,14 @@ inline const std::string kLeakHelp =
     "  --deleted              the descriptors of deleted files, largest first, and their total\n" +
     std::string("  --trace PID            the code whose descriptors stay open; --for SECONDS\n") +
     (build_can_trace() ? "                         (this build can trace, as root or with CAP_BPF and CAP_PERFMON)\n"
-                       : "                         (this build cannot trace)\n") +
-    kRateHelpLines;
+                       : "                         (this build cannot trace)\n");
+
+// The lines of the fleet's options, after the leak-hunting ones.
+inline const std::string kFleetHelp =
+    "fleet:\n"
+    "  --proc-root DIR        scan the process table mounted at DIR (default /proc)\n"
+    "  --listen [ADDR:]PORT   serve the prom text at http://ADDR:PORT/metrics until SIGINT or\n"
+    "                         SIGTERM (ADDR default 127.0.0.1; Linux builds with libmicrohttpd)\n";
 
 // "--help" of the common option parser.
 inline const std::string kUsage =
@@ -75,7 +81,7 @@ inline const std::string kUsage =
     "output options:\n"
     "  --format FORMAT        table (default), json, ndjson or prom\n"
     "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n" +
-    kLeakHelp;
+    kLeakHelp + kFleetHelp + kRateHelpLines;
 
 // "--help" of the scanner itself ("--logic run --help").
 inline const std::string kScannerHelp =
@@ -94,7 +100,7 @@ inline const std::string kScannerHelp =
     "output options:\n"
     "  --format FORMAT        table (default), json, ndjson or prom\n"
     "  --textfile PATH        write the prom text to PATH atomically, nothing on stdout\n" +
-    kLeakHelp;
+    kLeakHelp + kFleetHelp + kRateHelpLines;
 
 inline const std::string kThemeList =
     "Available themes (--theme <name> or PEVRA_THEME=<name>):\n"

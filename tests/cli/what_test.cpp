@@ -460,6 +460,27 @@ TEST(WhatColumns, CmdlinePicksTheWholeCommandLine) {
   EXPECT_EQ(kTableHeader, sb.run({"--cmdline", "sleep 287\\.125$", "-c", "^nomatch$"}).out);
 }
 
+// On a terminal a command line is cut so its row fits the width; the
+// terminal is util-linux's script, made 50 columns wide.
+TEST(WhatColumns, CmdlineFitsTheTerminal) {
+  if (under_runner()) GTEST_SKIP() << "a Windows console tells no width";
+  Sandbox sb;
+  std::vector<std::string> args = {resolve_program("sleep"), "280"};
+  args.insert(args.end(), 14, "0.5");  // sleep adds them up
+  RunningProcess sleeper(args, {"PATH=/usr/bin:/bin"}, sb.cwd());
+  std::string whole;
+  for (const std::string& a : args) whole += (whole.empty() ? "" : " ") + a;
+  ASSERT_GT(whole.size(), 43u);
+  const std::string pid = std::to_string(sleeper.pid());
+  const std::string command =
+      "stty cols 50 rows 20; exec '" + std::string(std::getenv("QUORVEL_BIN")) + "' -p " + pid + " -o pid,cmdline";
+  RunningProcess terminal({resolve_program("script"), "-qec", command, "/dev/null"},
+                          {"PATH=/usr/bin:/bin", "HOME=" + sb.home()}, sb.cwd());
+  const Outcome o = terminal.finish(std::chrono::milliseconds(30000));
+  EXPECT_EQ(0, o.code) << o.err;
+  EXPECT_EQ(strf("PID    CMDLINE\r\n%-6s %s\r\n", pid.c_str(), whole.substr(0, 43).c_str()), o.out);
+}
+
 // Every new option's refusal: one line, exit 2, nothing on standard output.
 TEST(WhatOptions, ErrorsAreOneLine) {
   const std::string valid = "(want pid, comm, fds, limit, hard, percent, trend, growth, rate, eta, user, cmdline, exe, unit, gdi, userobj)";
@@ -473,6 +494,8 @@ TEST(WhatOptions, ErrorsAreOneLine) {
       {{"-o"}, "-o needs a value"},
       {{"--cmdline"}, "--cmdline needs a value"},
       {{"--cmdline", "("}, "invalid expression '(' for --cmdline"},
+      {{"--cmdline", "(a)\\1"}, "invalid expression '(a)\\1' for --cmdline: back-references are not supported"},
+      {{"--cmdline", "a", "--cmdline=b"}, "--cmdline can be given only once (join the expressions with |)"},
       {{"-o", "pid", "--fds", "1"}, "-o cannot go with --fds, --check or --group-by"},
       {{"-o", "pid", "--group-by", "comm"}, "-o cannot go with --fds, --check or --group-by"},
       {{"-o", "pid", "--format", "prom"}, "-o has no prom form"},

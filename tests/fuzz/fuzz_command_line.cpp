@@ -2,9 +2,9 @@
 // split at NUL bytes, are the arguments after "quorvel". The process table
 // is a small fixture, and files the arguments name stay in a private folder:
 // arguments holding "/" are dropped, and the folder is emptied after each run.
-// "--watch" runs until it is interrupted, and "--trace" follows a process
-// until then, so both are dropped too. A "-c" pattern goes in whole: the
-// matcher's bounds keep any of them small.
+// "--watch" and "--listen" run until they are interrupted, and "--trace"
+// follows a process until then, so all three are dropped too. A "-c"
+// pattern goes in whole: the matcher's bounds keep any of them small.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if (arg.find('/') == std::string::npos && arg.compare(0, 7, "--watch") != 0 &&
-        arg.compare(0, 7, "--trace") != 0)
+        arg.compare(0, 8, "--listen") != 0 && arg.compare(0, 7, "--trace") != 0)
       args.push_back(arg);
     arg.clear();
   }

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "check.h"
 #include "deleted_files.h"
 #include "fd_kinds.h"
 #include "group.h"
+#include "net_namespaces.h"
 #include "rank.h"
 #include "render_json.h"
+#include "temp_dir.h"
 #include "threshold.h"
 
 namespace {
@@ -414,6 +417,48 @@ TEST(LeakJson, TypesPerRowAndGroups) {
   EXPECT_EQ("{\"time\":\"2026-01-02T03:04:05Z\",\"comm\":\"web\xEF\xBF\xBD\",\"processes\":2,\"fds\":17}\n"
             "{\"time\":\"2026-01-02T03:04:05Z\",\"comm\":\"db\",\"processes\":1,\"fds\":7}\n",
             render_groups_json(scan, groups, 2, "comm", true));
+}
+
+}  // namespace
+
+namespace {
+
+// A fake process table: two processes in one namespace, a third in its own.
+// The unix table holds inode 105; the tcp table holds 105 too (which a
+// reader that went on would take) and 200.
+TEST(NetNamespaces, ReadOncePerNamespaceAndOnlyAsFarAsNeeded) {
+  TempDir root;
+  const std::string unix_table =
+      "Num       RefCount Protocol Flags    Type St Inode Path\n"
+      "0000000000000000: 00000002 00000000 00010000 0001 01 105 /run/a.sock\n";
+  const std::string tcp_table =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 0100007F:0050 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 105 1\n"
+      "   1: 0100007F:0051 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 200 1\n";
+  for (const char* pid : {"1", "2", "3"}) {
+    write_file(root / (std::string(pid) + "/net/unix"), unix_table);
+    write_file(root / (std::string(pid) + "/net/tcp"), pid == std::string("3") ? "" : tcp_table);
+    std::filesystem::create_directories(root / (std::string(pid) + "/ns"));
+    std::filesystem::create_symlink(pid == std::string("3") ? "net:[9]" : "net:[8]",
+                                    root / (std::string(pid) + "/ns/net"));
+  }
+  NetNamespaces namespaces(root.path().c_str());
+  const SocketTable* first = namespaces.tables_for(1, {{3, "socket:[105]"}});
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(SocketProto::kUnix, first->at(105).proto);  // found in the unix table: tcp never read
+  EXPECT_EQ(0u, first->count(200));
+  // The same namespace through another process: the tables read so far, and
+  // on as far as its socket needs.
+  const SocketTable* second = namespaces.tables_for(2, {{4, "socket:[200]"}});
+  EXPECT_EQ(first, second);
+  EXPECT_EQ("listen", second->at(200).state);
+  // Another namespace has tables of its own, without the first one's 200.
+  const SocketTable* third = namespaces.tables_for(3, {{5, "socket:[200]"}});
+  ASSERT_NE(nullptr, third);
+  EXPECT_NE(first, third);
+  EXPECT_EQ(0u, third->count(200));
+  EXPECT_EQ(nullptr, namespaces.tables_for(1, {{0, "/dev/null"}}));  // no socket: nothing read
+  EXPECT_EQ(nullptr, NetNamespaces("/nonexistent").tables_for(1, {{3, "socket:[105]"}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "fd_kinds.h"
 #include "render_json.h"
 #include "render_prom.h"
 #include "utf8_text.h"
@@ -52,6 +53,7 @@ Scan example_scan() {
   s.files_allocated = 2848;
   s.files_max = 9223372036854775807LL;
   s.time = "2024-01-31T08:05:09Z";
+  s.started = 1706688309.25;
   s.duration = 0.0125;
   return s;
 }
@@ -120,10 +122,52 @@ TEST(RenderFormats, Prometheus) {
             "# HELP quorvel_processes_unreadable Processes whose descriptors could not be counted.\n"
             "# TYPE quorvel_processes_unreadable gauge\n"
             "quorvel_processes_unreadable 2\n"
+            "# HELP quorvel_worst_fd_ratio Share of its soft limit that the selected process nearest it holds.\n"
+            "# TYPE quorvel_worst_fd_ratio gauge\n"
+            "quorvel_worst_fd_ratio 0.830078\n"
+            "# HELP quorvel_scan_timestamp_seconds When the scan began, in seconds since the epoch.\n"
+            "# TYPE quorvel_scan_timestamp_seconds gauge\n"
+            "quorvel_scan_timestamp_seconds 1706688309.250\n"
             "# HELP quorvel_scan_duration_seconds Time the scan took.\n"
             "# TYPE quorvel_scan_duration_seconds gauge\n"
             "quorvel_scan_duration_seconds 0.012500\n",
             render_prom(example_scan(), 2));
+}
+
+// Every group has its series whatever -n shows; kinds only of rows that
+// were read, and only with kinds at all. The lines of the plain text stay.
+TEST(RenderFormats, PrometheusKindsAndGroups) {
+  Scan s = example_scan();
+  const std::string plain = render_prom(s, 2);
+  RowKinds pg;
+  pg.readable = true;
+  pg.counts = {{"pipe", 2}, {"socket", 848}};
+  s.kinds = {pg, RowKinds{}};
+  PromGroups groups{GroupKey::kComm, {{"pg\"x", 1, 850, 0.830078125}, {"init", 2, 4, 0}}};
+  const std::string text = render_prom(s, 2, groups);
+  const std::string kinds =
+      "# HELP quorvel_open_fds_by_kind Open file descriptors of a process by kind.\n"
+      "# TYPE quorvel_open_fds_by_kind gauge\n"
+      "quorvel_open_fds_by_kind{pid=\"4211\",comm=\"pg?\\\"\\\\\xEF\xBF\xBDq\",kind=\"pipe\"} 2\n"
+      "quorvel_open_fds_by_kind{pid=\"4211\",comm=\"pg?\\\"\\\\\xEF\xBF\xBDq\",kind=\"socket\"} 848\n";
+  const std::string group_series =
+      "# HELP quorvel_group_open_fds Open file descriptors of a group's processes.\n"
+      "# TYPE quorvel_group_open_fds gauge\n"
+      "quorvel_group_open_fds{comm=\"pg\\\"x\"} 850\n"
+      "quorvel_group_open_fds{comm=\"init\"} 4\n"
+      "# HELP quorvel_group_processes Processes of a group.\n"
+      "# TYPE quorvel_group_processes gauge\n"
+      "quorvel_group_processes{comm=\"pg\\\"x\"} 1\n"
+      "quorvel_group_processes{comm=\"init\"} 2\n"
+      "# HELP quorvel_group_worst_fd_ratio Share of its soft limit that the group's process nearest it holds.\n"
+      "# TYPE quorvel_group_worst_fd_ratio gauge\n"
+      "quorvel_group_worst_fd_ratio{comm=\"pg\\\"x\"} 0.830078\n"
+      "quorvel_group_worst_fd_ratio{comm=\"init\"} 0\n";
+  const size_t hard_end = plain.find("# HELP quorvel_files_allocated");
+  const size_t stamp = plain.find("# HELP quorvel_scan_timestamp_seconds");
+  EXPECT_EQ(plain.substr(0, hard_end) + kinds + plain.substr(hard_end, stamp - hard_end) +
+                group_series + plain.substr(stamp),
+            text);
 }
 
 }  // namespace
