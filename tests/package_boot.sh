@@ -45,6 +45,7 @@ cat >"$tree/root/cycle.sh" <<'EOF'
 exec >/root/cycle.out 2>&1
 timer=quorvel-textfile.timer
 service=quorvel-textfile.service
+exporter=quorvel-exporter.service
 textfile=/var/lib/prometheus/node-exporter/quorvel.prom
 fail() { echo "fail: $*"; systemctl poweroff; exit 1; }
 is() { [ "$(systemctl "$1" "$2" 2>/dev/null)" = "$3" ] || fail "$4: $2 is $(systemctl "$1" "$2" 2>&1), not $3"; }
@@ -55,6 +56,7 @@ dpkg -i /root/quorvel.deb || fail "dpkg -i"
 is is-enabled $timer disabled "installed"
 is is-active $timer inactive "installed"
 systemctl enable --now $timer || fail "systemctl enable --now"
+systemctl enable $exporter || fail "systemctl enable $exporter"
 systemctl start $service || fail "the service: $(journalctl -q -u $service --no-pager | tail -n 3)"
 head -n 1 $textfile | grep -q "^# HELP quorvel_open_fds " || fail "the textfile holds: $(head -c 200 $textfile)"
 grep -q '^quorvel_open_fds{pid="1",comm="systemd"} ' $textfile || fail "systemd is not in the textfile"
@@ -68,10 +70,12 @@ dpkg -r quorvel || fail "dpkg -r"
 is is-active $timer inactive "removed"
 is is-active $service inactive "removed"
 is is-enabled $timer masked "removed"
+is is-enabled $exporter masked "removed"
 [ ! -e $textfile ] || fail "removed, the textfile is left"
 
 dpkg -i /root/quorvel.deb || fail "dpkg -i after the removal"
 is is-enabled $timer enabled "back after a removal"
+is is-enabled $exporter enabled "back after a removal"
 is is-active $timer active "back after a removal"
 
 dpkg -P quorvel || fail "dpkg -P"

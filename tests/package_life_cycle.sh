@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package's life in a root of its own, as dpkg --root installs
-# it (into a tree being built, for one): installed, its timer enabled by the
+# it (into a tree being built, for one): installed, its units enabled by the
 # user, installed again over itself, removed, installed again, purged. Real
 # dpkg, deb-systemd-helper and `systemctl --root`; the maintainer scripts
 # run outside a chroot with DPKG_ROOT set, as dpkg runs them for a root
@@ -21,23 +21,26 @@ package() {
   bounded 120 dpkg --root="$root" --log="$root/dpkg.log" --force-script-chrootless --force-depends "$@" \
     >"$root/dpkg.out" 2>&1 || fail "dpkg $*: $(cat "$root/dpkg.out")"
 }
-timer=quorvel-textfile.timer
-state() { systemctl --root="$root" is-enabled "$timer" 2>/dev/null || true; }
+# The units a user may enable: the timer and the exporter.
+units="quorvel-textfile.timer quorvel-exporter.service"
+# shellcheck disable=SC2086  # the unit names, one word each
+state() { systemctl --root="$root" is-enabled $units 2>/dev/null | paste -sd ' ' || true; }
 textfiles=$root/var/lib/prometheus/node-exporter
 
 package -i "$deb"
-[ "$(state)" = disabled ] || fail "installed, the timer is $(state), not disabled"
-bounded 60 systemctl --quiet --root="$root" enable "$timer" 2>/dev/null
-[ "$(state)" = enabled ] || fail "enabled, the timer is $(state)"
+[ "$(state)" = "disabled disabled" ] || fail "installed, the units are $(state), not disabled"
+# shellcheck disable=SC2086
+bounded 60 systemctl --quiet --root="$root" enable $units 2>/dev/null
+[ "$(state)" = "enabled enabled" ] || fail "enabled, the units are $(state)"
 # What the service leaves for the collector.
 echo "# a scan" >"$textfiles/quorvel.prom"
 
 package -i "$deb"
-[ "$(state)" = enabled ] || fail "installed again, the timer is $(state), not enabled"
+[ "$(state)" = "enabled enabled" ] || fail "installed again, the units are $(state), not enabled"
 
 package -r quorvel
 [ ! -e "$textfiles/quorvel.prom" ] || fail "removed, the textfile is left for the collector"
-[ "$(state)" = masked ] || fail "removed, the timer is $(state), not masked"
+[ "$(state)" = "masked masked" ] || fail "removed, the units are $(state), not masked"
 # Only the conffiles stay until the purge.
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles 2>/dev/null || true)
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\.||' | while read -r f; do
@@ -50,7 +53,7 @@ done
 
 # A removal keeps the user's choice, as it keeps configuration.
 package -i "$deb"
-[ "$(state)" = enabled ] || fail "back after a removal, the timer is $(state), not enabled"
+[ "$(state)" = "enabled enabled" ] || fail "back after a removal, the units are $(state), not enabled"
 
 package -P quorvel
 left=$(cd "$root" && find etc var/lib/systemd usr -mindepth 1 ! -type d 2>/dev/null || true)
