@@ -7,6 +7,7 @@
 #include "fd_listing.h"
 #include "proc_table.h"
 #include "rank.h"
+#include "rates.h"
 
 LeakSample take_leak_sample(const char* proc_root) {
   LeakSample sample;
@@ -33,6 +34,7 @@ void record_scan(LeakHistory& h, LeakSample sample, double seconds) {
   for (const Proc& p : sample.top) {
     LeakTrack& t = h.by_pid[p.pid];
     t.name = p.comm;
+    t.limit = p.limit;
     t.scans.push_back(scan);
     t.counts.push_back(p.fds);
     t.seconds.push_back(seconds);
@@ -59,7 +61,15 @@ bool rate_per_minute(const LeakTrack& t, double& rate) {
 
 std::string legend_line(int pid, const LeakTrack& t) {
   double rate = 0;
-  const std::string per_minute = rate_per_minute(t, rate) ? fmt("%+.1f/min", rate) : "-";
+  const bool moving = rate_per_minute(t, rate);
+  const std::string per_minute = moving ? fmt("%+.1f/min", rate) : "-";
+  // The console's eta over the whole track: its first point as the count
+  // before, the time between as the time since.
+  Proc p;
+  p.fds = static_cast<int>(t.counts.back());
+  p.prev = t.counts.front();
+  p.limit = t.limit;
+  const std::string eta = eta_text(moving ? eta_of(p, t.seconds.back() - t.seconds.front()) : std::nullopt);
   return sanitize_display(
-      fmt("%-15.15s %7d %6ld %s", t.name.c_str(), pid, t.counts.back(), per_minute.c_str()));
+      fmt("%-15.15s %7d %6ld %s %s", t.name.c_str(), pid, t.counts.back(), per_minute.c_str(), eta.c_str()));
 }

@@ -28,6 +28,7 @@ struct LeakTrack {
   std::vector<int> scans;  // the scan numbers it was seen in, oldest first
   std::vector<long> counts;
   std::vector<double> seconds;  // when each was taken
+  int limit = 0;  // the soft limit last seen; 0: none
 };
 
 struct LeakHistory {
@@ -44,6 +45,6 @@ void record_scan(LeakHistory& h, LeakSample sample, double seconds);
 // points or no time between them.
 bool rate_per_minute(const LeakTrack& t, double& rate);
 
-// The legend of a track: name, pid, current count and rate, fitted for the
-// fixed font.
+// The legend of a track: name, pid, current count, rate and the time until
+// its soft limit at that rate ("-" without), fitted for the fixed font.
 std::string legend_line(int pid, const LeakTrack& t);

@@ -40,18 +40,21 @@ TEST(LeakHistory, RatesPerMinuteAndLegends) {
   struct Case {
     std::vector<long> counts;
     std::vector<double> seconds;
+    int limit;
     std::string legend;
   } cases[] = {
-      {{100}, {0}, "grower               10    100 -"},
-      {{100, 130}, {0, 30}, "grower               10    130 +60.0/min"},
-      {{100, 90, 80}, {0, 60, 120}, "grower               10     80 -10.0/min"},
-      {{100, 130}, {5, 5}, "grower               10    130 -"},  // no time between
+      {{100}, {0}, 1024, "grower               10    100 - -"},
+      {{100, 130}, {0, 30}, 0, "grower               10    130 +60.0/min -"},  // no limit
+      {{100, 130}, {0, 30}, 250, "grower               10    130 +60.0/min 2m"},  // 120 left at 1/s
+      {{100, 90, 80}, {0, 60, 120}, 1024, "grower               10     80 -10.0/min -"},
+      {{100, 130}, {5, 5}, 1024, "grower               10    130 - -"},  // no time between
   };
   for (const Case& c : cases) {
     LeakTrack t;
     t.name = "grower";
     t.counts = c.counts;
     t.seconds = c.seconds;
+    t.limit = c.limit;
     t.scans.assign(c.counts.size(), 0);
     EXPECT_EQ(legend_line(10, t), c.legend);
   }
