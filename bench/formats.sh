@@ -37,9 +37,7 @@ start_load "$BUILD_DIR/bench/fd_load" "$PROCS" "$FDS" "$OUT_DIR/formats-load.log
 rows=$("$QUORVEL" --format ndjson -n 100000 | wc -l)
 [ "$rows" -ge "$PROCS" ] || die "the load is not visible: $rows rows, want at least $PROCS"
 {
-  echo "cpu: $(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-  echo "cores: $(nproc)"
-  echo "kernel: $(uname -r)"
+  machine_lines
   echo "rows: $rows"
   echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 } | tee "$OUT_DIR/formats-machine.txt"

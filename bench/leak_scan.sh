@@ -29,9 +29,7 @@ command -v hyperfine >/dev/null || { echo "leak_scan.sh: hyperfine is missing" >
 cmake --build "$BUILD_DIR" --target quorvel fd_load fstat_loop fstatat_loop -j 4 >/dev/null
 mkdir -p "$OUT_DIR"
 {
-  echo "cpu: $(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-  echo "cores: $(nproc)"
-  echo "kernel: $(uname -r)"
+  machine_lines
   echo "processes before the load: $(ls -d /proc/[0-9]* | wc -l)"
   echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 } | tee "$OUT_DIR/machine.txt"

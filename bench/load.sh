@@ -25,3 +25,10 @@ start_load() {
   cat "$4" >&2
   return 1
 }
+
+# What a result was measured on, for the scripts' records.
+machine_lines() {
+  echo "cpu: $(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+  echo "cores: $(nproc)"
+  echo "kernel: $(uname -r)"
+}

@@ -27,16 +27,10 @@ class Fleet : public ::testing::Test {
     return o;
   }
   void expect_clean(const std::string& text) const {
-    const std::optional<std::string> promtool = tool("promtool");
-    if (!promtool) {
-      EXPECT_FALSE(on_ci()) << "promtool is missing; CI installs the package prometheus";
-      return;
-    }
-    TempDir dir;
-    write_file(dir / "scan.prom", text);
-    const Said check = shell(*promtool + " check metrics < " + (dir / "scan.prom"));
-    EXPECT_EQ(0, check.status) << check.text;
-    EXPECT_EQ("", check.text) << text;
+    const std::optional<Said> check = promtool_check(text);
+    if (!check) return;
+    EXPECT_EQ(0, check->status) << check->text;
+    EXPECT_EQ("", check->text) << text;
   }
   std::string pids() const {
     return std::to_string(kinds_.pid()) + "," + std::to_string(near_.pid()) + "," +

@@ -173,12 +173,10 @@ TEST_F(Formats, PromSamplesPassPromtool) {
                             "quorvel_processes_unreadable ", "quorvel_scan_duration_seconds "})
     EXPECT_NE(std::string::npos, o.out.find(std::string("\n") + total)) << total;
 
-  REQUIRE_TOOL(promtool, "promtool", "prometheus");
-  TempDir dir;
-  write_file(dir / "scan.prom", o.out);
-  const Said check = shell(*promtool + " check metrics < " + (dir / "scan.prom"));
-  EXPECT_EQ(0, check.status) << check.text;
-  EXPECT_EQ("", check.text);
+  const std::optional<Said> check = promtool_check(o.out);
+  if (!check) GTEST_SKIP() << "promtool is not installed (Debian package prometheus)";
+  EXPECT_EQ(0, check->status) << check->text;
+  EXPECT_EQ("", check->text);
 }
 
 TEST_F(Formats, NodeExporterServesTheTextfile) {

@@ -65,15 +65,7 @@ std::string hazard(const std::string& text) {
 
 // The file is a valid Prometheus text for promtool (where it is installed).
 void expect_promtool_takes(const std::string& text, const std::string& what) {
-  const std::optional<std::string> promtool = tool("promtool");
-  if (!promtool) {
-    EXPECT_FALSE(on_ci()) << "promtool is missing; CI installs the package prometheus";
-    return;
-  }
-  TempDir dir;
-  write_file(dir / "scan.prom", text);
-  const Said check = shell(*promtool + " check metrics < " + (dir / "scan.prom"));
-  EXPECT_EQ(0, check.status) << what << ": " << check.text;
+  if (const std::optional<Said> check = promtool_check(text)) EXPECT_EQ(0, check->status) << what << ": " << check->text;
 }
 
 void expect_json_lines(const std::string& text, const std::string& what) {

@@ -34,6 +34,17 @@ bool on_ci() {
   return ci && std::string(ci) == "true";
 }
 
+std::optional<Said> promtool_check(const std::string& text) {
+  const std::optional<std::string> promtool = tool("promtool");
+  if (!promtool) {
+    EXPECT_FALSE(on_ci()) << "promtool is missing; CI installs the package prometheus";
+    return std::nullopt;
+  }
+  TempDir dir;
+  write_file(dir / "scan.prom", text);
+  return shell(*promtool + " check metrics < " + (dir / "scan.prom"));
+}
+
 bool has_line(const std::string& text, const std::string& line) {
   for (const std::string& l : split_lines(text))
     if (l == line) return true;

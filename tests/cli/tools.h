@@ -31,6 +31,10 @@ bool on_ci();
     GTEST_SKIP() << name " is not installed (Debian package " package ")";            \
   }
 
+// What `promtool check metrics` says of the Prometheus text `text`; nullopt
+// where promtool is missing (a failure on CI, which installs it).
+std::optional<Said> promtool_check(const std::string& text);
+
 bool has_line(const std::string& text, const std::string& line);
 
 // A free loopback port: the kernel's choice for a socket closed again.
