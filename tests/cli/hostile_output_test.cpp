@@ -65,7 +65,9 @@ std::string hazard(const std::string& text) {
 
 // The file is a valid Prometheus text for promtool (where it is installed).
 void expect_promtool_takes(const std::string& text, const std::string& what) {
-  if (const std::optional<Said> check = promtool_check(text)) EXPECT_EQ(0, check->status) << what << ": " << check->text;
+  if (const std::optional<Said> check = promtool_check(text)) {
+    EXPECT_EQ(0, check->status) << what << ": " << check->text;
+  }
 }
 
 void expect_json_lines(const std::string& text, const std::string& what) {
