@@ -1,4 +1,3 @@
-#include <microhttpd.h>
 #include <netdb.h>
 #include <pthread.h>
 #include <signal.h>
@@ -14,6 +13,7 @@
 
 #include "console_run.h"
 #include "metrics_server.h"
+#include "mhd_library.h"
 
 namespace {
 
@@ -71,12 +71,12 @@ Result scan_for_scrape(SharedScan& s) {
 MHD_Result reply(MHD_Connection* c, unsigned status, const std::string& body, const char* type,
                  bool allow = false) {
   MHD_Response* response =
-      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+      g_mhd.MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
   if (!response) return MHD_NO;
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
-  if (allow) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
-  const MHD_Result queued = MHD_queue_response(c, status, response);
-  MHD_destroy_response(response);
+  g_mhd.MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+  if (allow) g_mhd.MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+  const MHD_Result queued = g_mhd.MHD_queue_response(c, status, response);
+  g_mhd.MHD_destroy_response(response);
   return queued;
 }
 
@@ -88,8 +88,8 @@ MHD_Result answer(void* cls, MHD_Connection* c, const char* url, const char* met
                   const char*, size_t*, void** request) {
   const char* text = "text/plain; charset=utf-8";
   const bool readable = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 || std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
-  const bool body = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH) ||
-                    MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+  const bool body = g_mhd.MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH) ||
+                    g_mhd.MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
   static int headers_seen;
   if (readable && !body && *request == nullptr) {
     *request = &headers_seen;
@@ -146,6 +146,9 @@ int listen_socket(const FleetOptions& f, int& family, std::string& error) {
 }  // namespace
 
 int serve_metrics(const ScanOptions& o, const char* proc_root) {
+  // The library before the socket: a run that cannot serve binds nothing.
+  std::string error;
+  if (!load_mhd(error)) return fail("--listen: " + error);
   // The signals wait for this thread alone: the server's threads, started
   // below, inherit the mask.
   sigset_t stop;
@@ -155,7 +158,6 @@ int serve_metrics(const ScanOptions& o, const char* proc_root) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a client gone mid-answer is the library's to see, not a signal
 
-  std::string error;
   int family = AF_INET;
   const int s = listen_socket(o.fleet, family, error);
   if (s < 0) return fail(error);
@@ -163,7 +165,7 @@ int serve_metrics(const ScanOptions& o, const char* proc_root) {
   shared.options = &o;
   shared.root = proc_root;
   const unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | (family == AF_INET6 ? MHD_USE_IPv6 : 0);
-  MHD_Daemon* daemon = MHD_start_daemon(
+  MHD_Daemon* daemon = g_mhd.MHD_start_daemon(
       flags, 0, nullptr, nullptr, &answer, &shared, MHD_OPTION_LISTEN_SOCKET, s,
       MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, kConnections,
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, kPerAddress, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kRequestBytes,
@@ -174,6 +176,6 @@ int serve_metrics(const ScanOptions& o, const char* proc_root) {
   }
   int signal_number = 0;
   sigwait(&stop, &signal_number);
-  MHD_stop_daemon(daemon);  // closes the listening socket too
+  g_mhd.MHD_stop_daemon(daemon);  // closes the listening socket too
   return 0;
 }

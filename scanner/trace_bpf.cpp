@@ -1,4 +1,3 @@
-#include <bpf/libbpf.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,7 +10,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bpf_library.h"
+#include "dw_library.h"
 #include "fd_kinds.h"
+// The skeleton calls libbpf by name: these names are the loaded library's.
+#define bpf_object__open_skeleton g_libbpf.bpf_object__open_skeleton
+#define bpf_object__load_skeleton g_libbpf.bpf_object__load_skeleton
+#define bpf_object__attach_skeleton g_libbpf.bpf_object__attach_skeleton
+#define bpf_object__detach_skeleton g_libbpf.bpf_object__detach_skeleton
+#define bpf_object__destroy_skeleton g_libbpf.bpf_object__destroy_skeleton
 #include <fd_trace.skel.h>  // made by bpftool in the build tree
 #include "fd_trace_event.h"
 #include "net_namespaces.h"
@@ -152,7 +159,7 @@ unsigned long long lost_events(const fd_trace* skel) {
   unsigned long long total = 0;
   for (unsigned key = 0; key < 2; ++key) {
     unsigned long long n = 0;
-    if (bpf_map__lookup_elem(skel->maps.lost, &key, sizeof key, &n, sizeof n, 0) == 0) total += n;
+    if (g_libbpf.bpf_map__lookup_elem(skel->maps.lost, &key, sizeof key, &n, sizeof n, 0) == 0) total += n;
   }
   return total;
 }
@@ -205,7 +212,9 @@ Result trace_run(const ScanOptions& o, const char* proc_root) {
   if (access("/sys/kernel/btf/vmlinux", R_OK) != 0)
     return refuse("--trace needs the kernel's type information, /sys/kernel/btf/vmlinux, which this kernel lacks");
 
-  libbpf_set_print(quiet);
+  std::string error;
+  if (!load_libbpf(error) || !load_libdw(error)) return refuse("--trace: " + error);
+  g_libbpf.libbpf_set_print(quiet);
   fd_trace* skel = fd_trace__open();
   if (!skel) return refuse(fmt("--trace: the trace program cannot be opened: %s", std::strerror(errno)));
   skel->rodata->target_tgid = static_cast<unsigned>(pid);
@@ -219,7 +228,7 @@ Result trace_run(const ScanOptions& o, const char* proc_root) {
   // twice, and its event moves it from "before" to the traced ones.
   Tracer tracer{proc_root, pid, {}, FrameNamer(pid)};
   tracer.table.before = kinds_now(proc_root, pid);
-  ring_buffer* events = ring_buffer__new(bpf_map__fd(skel->maps.events), on_event, &tracer, nullptr);
+  ring_buffer* events = g_libbpf.ring_buffer__new(g_libbpf.bpf_map__fd(skel->maps.events), on_event, &tracer, nullptr);
   if (!events) {
     fd_trace__destroy(skel);
     return refuse(fmt("--trace: the kernel's event buffer cannot be read: %s", std::strerror(errno)));
@@ -238,12 +247,12 @@ Result trace_run(const ScanOptions& o, const char* proc_root) {
     // Events come without a wake-up until the buffer fills (see
     // fd_trace.bpf.c): the wait ends early only then, and whatever came
     // is taken after it either way.
-    ring_buffer__poll(events, kPollMs);
-    ring_buffer__consume(events);
+    g_libbpf.ring_buffer__poll(events, kPollMs);
+    g_libbpf.ring_buffer__consume(events);
     if (!watch_wait(0)) break;
     if (o.leak.trace_for > 0 && Clock::now() >= until) break;
     if (!process_exists(proc_root, pid)) {
-      ring_buffer__consume(events);
+      g_libbpf.ring_buffer__consume(events);
       tracer.ended = true;
       break;
     }
@@ -255,7 +264,7 @@ Result trace_run(const ScanOptions& o, const char* proc_root) {
     }
   }
   watch_end();
-  ring_buffer__consume(events);
+  g_libbpf.ring_buffer__consume(events);
   if (tracer.ended) {
     // Its exit closed whatever it held.
     tracer.table.closed += static_cast<long long>(tracer.table.open.size() + tracer.table.before.size());
@@ -264,7 +273,7 @@ Result trace_run(const ScanOptions& o, const char* proc_root) {
   }
   Result r;
   r.out = render(o, tracer.report(lost_events(skel)));
-  ring_buffer__free(events);
+  g_libbpf.ring_buffer__free(events);
   fd_trace__destroy(skel);
   return r;
 }

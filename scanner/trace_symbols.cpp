@@ -1,17 +1,23 @@
 #include "trace_symbols.h"
 
 #include <dwarf.h>
-#include <elfutils/libdwfl.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "dw_library.h"
+
 namespace {
 
-const Dwfl_Callbacks kLiveProcess = {
-    dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, nullptr,
-};
+// A live process's modules, found the library's own way; the Dwfl keeps
+// the pointer, so the callbacks live as long as the program.
+const Dwfl_Callbacks* live_process() {
+  static const Dwfl_Callbacks callbacks = {
+      g_libdw.dwfl_linux_proc_find_elf, g_libdw.dwfl_standard_find_debuginfo, nullptr, nullptr,
+  };
+  return &callbacks;
+}
 
 std::string base_name(const char* path) {
   if (!path) return "?";
@@ -54,11 +60,11 @@ bool stack_word(const fd_trace_event& e, unsigned long long addr, unsigned long 
 }  // namespace
 
 bool FrameNamer::in_libc(unsigned long long pc) {
-  Dwfl_Module* m = dwfl_ ? dwfl_addrmodule(dwfl_, pc) : nullptr;
+  Dwfl_Module* m = dwfl_ ? g_libdw.dwfl_addrmodule(dwfl_, pc) : nullptr;
 
   if (!m) return false;
   const char* path = nullptr;
-  const char* name = dwfl_module_info(m, nullptr, nullptr, nullptr, nullptr, nullptr, &path, nullptr);
+  const char* name = g_libdw.dwfl_module_info(m, nullptr, nullptr, nullptr, nullptr, nullptr, &path, nullptr);
   return is_libc(base_name(path ? path : name));
 }
 
@@ -68,18 +74,18 @@ bool FrameNamer::unwind_at(unsigned long long pc, Unwind& u) {
     u = known->second;
     return true;
   }
-  Dwfl_Module* m = dwfl_ ? dwfl_addrmodule(dwfl_, pc) : nullptr;
+  Dwfl_Module* m = dwfl_ ? g_libdw.dwfl_addrmodule(dwfl_, pc) : nullptr;
   Dwarf_Addr bias = 0;
-  Dwarf_CFI* cfi = m ? dwfl_module_eh_cfi(m, &bias) : nullptr;
+  Dwarf_CFI* cfi = m ? g_libdw.dwfl_module_eh_cfi(m, &bias) : nullptr;
   Dwarf_Frame* frame = nullptr;
-  if (!cfi || dwarf_cfi_addrframe(cfi, pc - bias, &frame) != 0) return false;
+  if (!cfi || g_libdw.dwarf_cfi_addrframe(cfi, pc - bias, &frame) != 0) return false;
   bool ok = false;
   Dwarf_Op* ops = nullptr;
   size_t n = 0;
   // x86_64: DWARF register 7 is sp, 6 bp, 16 the return address. The cfa
   // is a register plus an offset, written either way DWARF can.
   int reg = -1;
-  if (dwarf_frame_cfa(frame, &ops, &n) == 0 && n == 1) {
+  if (g_libdw.dwarf_frame_cfa(frame, &ops, &n) == 0 && n == 1) {
     if (ops[0].atom == DW_OP_bregx) {
       reg = static_cast<int>(ops[0].number);
       u.cfa = static_cast<long long>(ops[0].number2);
@@ -91,8 +97,8 @@ bool FrameNamer::unwind_at(unsigned long long pc, Unwind& u) {
   if (reg == 7 || reg == 6) {
     u.from_sp = reg == 7;
     Dwarf_Op mem[3];
-    ok = dwarf_frame_register(frame, 16, mem, &ops, &n) == 0 && cfa_offset(ops, n, u.ra);
-    if (ok && dwarf_frame_register(frame, 6, mem, &ops, &n) == 0)
+    ok = g_libdw.dwarf_frame_register(frame, 16, mem, &ops, &n) == 0 && cfa_offset(ops, n, u.ra);
+    if (ok && g_libdw.dwarf_frame_register(frame, 6, mem, &ops, &n) == 0)
       u.bp_saved = cfa_offset(ops, n, u.bp);
   }
   std::free(frame);
@@ -141,16 +147,16 @@ std::vector<unsigned long long> FrameNamer::stack_of(const fd_trace_event& e) {
 FrameNamer::FrameNamer(int pid) : pid_(pid) { refresh(); }
 
 FrameNamer::~FrameNamer() {
-  if (dwfl_) dwfl_end(dwfl_);
+  if (dwfl_) g_libdw.dwfl_end(dwfl_);
 }
 
 void FrameNamer::refresh() {
-  if (!dwfl_) dwfl_ = dwfl_begin(&kLiveProcess);
+  if (!dwfl_) dwfl_ = g_libdw.dwfl_begin(live_process());
   if (!dwfl_) return;
   // Modules already reported keep what they have read.
-  dwfl_report_begin_add(dwfl_);
-  dwfl_linux_proc_report(dwfl_, pid_);
-  dwfl_report_end(dwfl_, nullptr, nullptr);
+  g_libdw.dwfl_report_begin_add(dwfl_);
+  g_libdw.dwfl_linux_proc_report(dwfl_, pid_);
+  g_libdw.dwfl_report_end(dwfl_, nullptr, nullptr);
 }
 
 std::vector<TraceFrame> FrameNamer::name(const std::vector<unsigned long long>& stack) {
@@ -160,7 +166,7 @@ std::vector<TraceFrame> FrameNamer::name(const std::vector<unsigned long long>& 
     // past the call: the call's own line is one byte before.
     const Dwarf_Addr pc = i == 0 ? stack[i] : stack[i] - 1;
     TraceFrame f;
-    Dwfl_Module* module = dwfl_ ? dwfl_addrmodule(dwfl_, pc) : nullptr;
+    Dwfl_Module* module = dwfl_ ? g_libdw.dwfl_addrmodule(dwfl_, pc) : nullptr;
     if (!module) {
       f.module = "?";
       f.offset = stack[i];
@@ -169,20 +175,20 @@ std::vector<TraceFrame> FrameNamer::name(const std::vector<unsigned long long>& 
     }
     Dwarf_Addr start = 0;
     const char* path = nullptr;
-    dwfl_module_info(module, nullptr, &start, nullptr, nullptr, nullptr, &path, nullptr);
-    const char* module_name = dwfl_module_info(module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_libdw.dwfl_module_info(module, nullptr, &start, nullptr, nullptr, nullptr, &path, nullptr);
+    const char* module_name = g_libdw.dwfl_module_info(module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     f.module = base_name(path ? path : module_name);
     GElf_Off offset = 0;
     GElf_Sym sym;
-    if (const char* function = dwfl_module_addrinfo(module, pc, &offset, &sym, nullptr, nullptr, nullptr)) {
+    if (const char* function = g_libdw.dwfl_module_addrinfo(module, pc, &offset, &sym, nullptr, nullptr, nullptr)) {
       f.function = function;
       f.offset = i == 0 ? offset : offset + 1;
     } else {
       f.offset = stack[i] - start;
     }
     int line = 0;
-    if (Dwfl_Line* l = dwfl_module_getsrc(module, pc))
-      if (const char* file = dwfl_lineinfo(l, nullptr, &line, nullptr, nullptr, nullptr)) {
+    if (Dwfl_Line* l = g_libdw.dwfl_module_getsrc(module, pc))
+      if (const char* file = g_libdw.dwfl_lineinfo(l, nullptr, &line, nullptr, nullptr, nullptr)) {
         f.file = base_name(file);
         f.line = line;
       }
