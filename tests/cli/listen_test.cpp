@@ -24,18 +24,13 @@
 #include <vector>
 
 #include "harness.h"
+#include "texts.h"
 #include "tools.h"
 
 namespace cli {
 namespace {
 
 using std::chrono::milliseconds;
-
-// The build has the endpoint (the native builds where libmicrohttpd was found).
-bool has_endpoint() {
-  const char* built = std::getenv("QUORVEL_EXPORTER");
-  return !under_runner() && built && std::string(built) == "ON";
-}
 
 std::string status_line(const std::string& reply) { return reply.substr(0, reply.find("\r\n")); }
 

@@ -15,6 +15,14 @@ inline bool build_can_trace() {
   return QUORVEL_TRACE_BUILT && !(runner && *runner);
 }
 
+// Whether the program under test serves "--listen": the native builds where
+// libmicrohttpd was found.
+inline bool has_endpoint() {
+  const char* built = std::getenv("QUORVEL_EXPORTER");
+  const char* runner = std::getenv("QUORVEL_RUNNER");
+  return !(runner && *runner) && built && std::string(built) == "ON";
+}
+
 // The lines of the options of rates and differences, after the fleet's, last in
 // both help texts.
 inline const std::string kRateHelpLines =
