@@ -26,6 +26,23 @@ deb=build-deb/quorvel_${version}_amd64.deb
 [ -f "$deb" ] || fail "no $deb"
 
 bounded 300 lintian --fail-on error --info "$deb"
+
+# The program opens libmicrohttpd (for --listen, which the packaged
+# exporter serves) and libbpf and libdw (for --trace) itself, where
+# dpkg-shlibdeps cannot see them: the package depends on the first and
+# recommends the others, each by the package that holds it here.
+owner() {
+  local file
+  file=$(ldconfig -p | awk -v n="$1" '$1 == n && /x86-64/ { print $NF; exit }')
+  [ -n "$file" ] || fail "ldconfig does not know $1"
+  dpkg-query -S "$(readlink -f "$file")" | sed 's/[:,].*//'
+}
+fields() { dpkg-deb -f "$deb" "$1" | tr ',' '\n' | sed 's/(.*//; s/ //g'; }
+fields Depends | grep -qx "$(owner libmicrohttpd.so.12)" || fail "Depends: $(dpkg-deb -f "$deb" Depends)"
+for soname in libbpf.so.1 libdw.so.1; do
+  fields Recommends | grep -qx "$(owner $soname)" || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+done
+fields Depends | grep -qxE "libbpf.*|libdw.*" && fail "Depends names the tracer's libraries: $(dpkg-deb -f "$deb" Depends)"
 groff_words=$(groff -ww -z -man dist/quorvel.1 2>&1)
 [ -z "$groff_words" ] || fail "groff: $groff_words"
 
