@@ -30,7 +30,7 @@ TEST(ThreadedOptions, OneThreadAndManyGiveTheTablesAnswer) {
   const struct {
     std::vector<std::string> args;
     std::string part;  // in the report
-    size_t lines;  // 0: any number
+    size_t lines;  // of the report
     bool linux_only;  // owners, cgroups and command lines, which Windows does not show
   } cases[] = {
       {{"-n", "2"}, kTableHeader + row_line(8, "svc-8", 8, 40) + "\n", 3, false},
@@ -54,7 +54,7 @@ TEST(ThreadedOptions, OneThreadAndManyGiveTheTablesAnswer) {
     EXPECT_EQ(0, many.code) << shown << many.err;
     EXPECT_EQ(one.out, many.out) << shown;
     EXPECT_NE(std::string::npos, many.out.find(c.part)) << shown << "\n" << many.out.substr(0, 400);
-    if (c.lines) EXPECT_EQ(c.lines, split_lines(many.out).size()) << shown;
+    EXPECT_EQ(c.lines, split_lines(many.out).size()) << shown;
   }
 }
 
