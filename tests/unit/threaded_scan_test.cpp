@@ -1,6 +1,6 @@
 // The scan of a machine-sized table, one thread against many: every read an
 // option asks of every process gives the same rows, in the same order, as
-// the table itself says they are.
+// the table itself says they are; and how many CPUs the threads may use.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,13 @@
 #include "proc_fixture.h"
 #include "proc_table.h"
 #include "scan_reads.h"
+#include "usable_cpus.h"
+
+#ifndef _WIN32
+#include <sched.h>
+
+#include <thread>
+#endif
 
 namespace {
 
@@ -99,3 +106,35 @@ TEST(ThreadedScan, EveryReadGivesTheTablesAnswerOnOneThreadAndOnMany) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+TEST(UsableCpus, QuotasRoundUpAndNoneIsNone) {
+  const struct {
+    const char* text;
+    size_t cpus;
+  } cpu_max[] = {{"max 100000", 0}, {"200000 100000", 2}, {"150000 100000", 2}, {"50000 100000", 1},
+                 {"", 0},           {"x 100000", 0},      {"100000", 0}};
+  for (const auto& c : cpu_max) EXPECT_EQ(c.cpus, cpus_of_cpu_max(c.text)) << c.text;
+  EXPECT_EQ(0u, cpus_of_cfs("-1", "100000"));
+  EXPECT_EQ(3u, cpus_of_cfs("250000", "100000"));
+  EXPECT_EQ(0u, cpus_of_cfs("", ""));
+}
+
+// The mask is the thread's own: a thread kept to one CPU may keep one busy.
+TEST(UsableCpus, FollowTheAffinityMask) {
+  size_t kept = 0;
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(static_cast<int>(sched_getcpu()), &one);
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof one, &one));
+    kept = usable_cpus();
+  }).join();
+  EXPECT_EQ(1u, kept);
+  EXPECT_GE(usable_cpus(), 1u);
+}
+
+}  // namespace
+#endif
