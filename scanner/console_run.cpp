@@ -40,7 +40,7 @@ void read_shown_details(const char* proc_root, std::vector<Proc>& rows, int show
   }
 }
 
-// One report: scan, select, trend, rank, details of the rows it shows,
+// One report: scan (and select), trend, rank, details of the rows it shows,
 // render. `previous` (the report before, in a watch) takes the trend
 // cache's place; `next` gets this scan's history for the next report.
 Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHistory* previous,

@@ -1,5 +1,5 @@
-// The select step between the scan and the ranking: predicates over the
-// scanned rows, applied before any read that costs a file per process.
+// The select step: predicates the scan asks of each process before any
+// read that costs a file of it, and what the report needs read of all.
 #pragma once
 
 #include <string>
@@ -23,8 +23,7 @@ int count_unreadable_selected(const char* proc_root, const LeakOptions& o, const
 
 // True when a process the table hides from us (another user's) could be
 // among those `o` selects: not when every "-p" id is one the scan found
-// (`Scan::listed`), nor when "-u" names only
-// `own_uid`.
+// (`Scan::listed`), nor when "-u" names only `own_uid`.
 bool hidden_may_be_selected(const LeakOptions& o, const Scan& scan, int own_uid);
 
 // True when the ranking or the report needs every selected row's limits,
