@@ -105,9 +105,15 @@ bool ids_are_ours(int table) {
   return parse_pid(self, pid) && pid == getpid();
 }
 
+// How a file ends: at the read that returns nothing, or, for a process's
+// file the kernel writes whole at once (its comm, stat, limits, cgroup), at
+// the first read that does not fill the buffer, which spares the scan a
+// read per file.
+enum class Ends { kAtZero, kAtShortRead };
+
 // At most `limit` bytes of the file `name` in the directory `dir`; false
 // when it cannot be opened or read.
-bool read_in(int dir, const char* name, size_t limit, std::string& text) {
+bool read_in(int dir, const char* name, size_t limit, std::string& text, Ends ends = Ends::kAtZero) {
   int fd = openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   text.resize(limit);
@@ -117,6 +123,7 @@ bool read_in(int dir, const char* name, size_t limit, std::string& text) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
+    if (ends == Ends::kAtShortRead && got < limit) break;
   }
   close(fd);
   text.resize(got);
@@ -124,10 +131,10 @@ bool read_in(int dir, const char* name, size_t limit, std::string& text) {
 }
 
 // The start time of a process, relative to the table; -1 unreadable.
-long long start_in(int table, int pid, std::string& text) {
+long long start_in(int table, int pid, std::string& text, Ends ends) {
   char rel[48];
   long long start = -1;
-  if (read_in(table, pid_path(rel, pid, "stat"), kStatBytes, text)) parse_start_time(text, start);
+  if (read_in(table, pid_path(rel, pid, "stat"), kStatBytes, text, ends)) parse_start_time(text, start);
   return start;
 }
 
@@ -178,6 +185,7 @@ struct Table {
   bool counts = false;  // its folder sizes are descriptor counts
   bool opens_all = false;  // we may open every process's descriptor folder
   bool ids_ours = false;  // a system call about one of its ids asks about that process
+  Ends ends = Ends::kAtZero;  // how its processes' one-record files end
   uid_t euid = 0;
   size_t cpus = 0;  // 0: not asked yet
   std::vector<int> pids;
@@ -220,6 +228,7 @@ bool open_table(Table& t, const char* root, std::string& error) {
   t.counts = sizes_are_counts(t.fd);
   t.opens_all = t.counts && opens_every_folder();
   t.ids_ours = t.procfs && ids_are_ours(t.fd);
+  t.ends = t.procfs ? Ends::kAtShortRead : Ends::kAtZero;
   t.euid = geteuid();
   return true;
 }
@@ -269,7 +278,7 @@ struct TableFiles {
 
   void comm(Proc& row) {
     char rel[48];
-    if (read_in(t.fd, pid_path(rel, row.pid, "comm"), kCommBytes, text)) parse_comm(text, row);
+    if (read_in(t.fd, pid_path(rel, row.pid, "comm"), kCommBytes, text, t.ends)) parse_comm(text, row);
   }
   // Asking the kernel for the limit spares it formatting the whole table
   // of limits; it answers only about a process we may change, so for the
@@ -282,7 +291,7 @@ struct TableFiles {
       return;
     }
     char rel[48];
-    if (read_in(t.fd, pid_path(rel, row.pid, "limits"), kLimitsBytes, text)) parse_limits(text, row);
+    if (read_in(t.fd, pid_path(rel, row.pid, "limits"), kLimitsBytes, text, t.ends)) parse_limits(text, row);
   }
   std::string cmdline(int pid) {
     char rel[48];
@@ -290,7 +299,8 @@ struct TableFiles {
   }
   std::string cgroup(int pid) {
     char rel[48];
-    return read_in(t.fd, pid_path(rel, pid, "cgroup"), kCgroupBytes, text) ? parse_cgroup(text) : std::string();
+    return read_in(t.fd, pid_path(rel, pid, "cgroup"), kCgroupBytes, text, t.ends) ? parse_cgroup(text)
+                                                                                   : std::string();
   }
 };
 
@@ -306,7 +316,7 @@ long long start_of(const Table& t, int pid, const struct stat& st, std::string& 
                                         [](const Known& k, int id) { return k.pid < id; });
     if (known != t.known.end() && known->pid == pid && known->inode == st.st_ino) return known->start;
   }
-  return start_in(t.fd, pid, text);
+  return start_in(t.fd, pid, text, t.ends);
 }
 
 // Counts and reads the processes pids[begin, end) into `part`.
@@ -484,7 +494,7 @@ long long read_proc_start(const char* root, int pid) {
   DIR* dir = opendir(root);
   if (!dir) return -1;
   std::string text;
-  const long long start = start_in(dirfd(dir), pid, text);
+  const long long start = start_in(dirfd(dir), pid, text, Ends::kAtZero);
   closedir(dir);
   return start;
 }
