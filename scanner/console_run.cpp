@@ -40,7 +40,7 @@ void read_shown_details(const char* proc_root, std::vector<Proc>& rows, int show
   }
 }
 
-// One report: scan, select, trend, rank, details of the rows it shows,
+// One report: scan (and select), trend, rank, details of the rows it shows,
 // render. `previous` (the report before, in a watch) takes the trend
 // cache's place; `next` gets this scan's history for the next report.
 Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHistory* previous,
@@ -55,7 +55,22 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   // Whatever keeps a history keeps start times, which tell a process from
   // a later one with the same id.
   const bool writes_cache = o.selftest || o.trend || eta_check(o.leak);
-  if (!scan_proc_table(proc_root, scan, error, needs_owners(o.leak), writes_cache || o.leak.watch > 0)) {
+  // Names and limits are the expensive part of a row: the scan reads them
+  // of every process only where the filters or the ranking need them, and
+  // otherwise they are read for the rows the report shows. The prom text's
+  // worst ratio looks at every selected row's limit.
+  const bool prom = report_format(o) == OutputFormat::kProm;
+  const bool all_limits = needs_all_limits(o.leak) || prom;
+  const bool all_names = needs_all_names(o.leak) || o.leak.comm_given;  // a name filter reads them
+  const Selection selection = selection_of(o.leak);
+  ScanReads reads;
+  reads.owners = needs_owners(o.leak);
+  reads.start_times = writes_cache || o.leak.watch > 0;
+  reads.names = needs_all_names(o.leak);
+  reads.limits = all_limits;
+  reads.cgroups = o.leak.group_by == GroupKey::kCgroup;
+  reads.selection = filters_given(o.leak) ? &selection : nullptr;
+  if (!scan_proc_table(proc_root, scan, error, reads)) {
     if (o.leak.check) return check_unknown(fmt("%s: %s", proc_root, error.c_str()));
     r.err.push_back(fmt("quorvel: %s: %s", proc_root, error.c_str()));
     r.code = 1;
@@ -69,17 +84,6 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   Unseen unseen;
   unseen.hidden = hides && hidden_may_be_selected(o.leak, scan, own_user());
   std::vector<Proc>& rows = scan.rows;
-  select_rows(proc_root, o.leak, rows);
-  // Names and limits are the expensive part of a row: read them only for
-  // the rows the report shows, unless the ranking itself needs one of them.
-  // The prom text's worst ratio looks at every selected row's limit.
-  const bool prom = report_format(o) == OutputFormat::kProm;
-  const bool all_limits = needs_all_limits(o.leak) || prom;
-  const bool all_names = needs_all_names(o.leak) || o.leak.comm_given;  // a name filter read them
-  if (all_limits)
-    for (Proc& p : rows) read_proc_limits(proc_root, p);
-  if (all_names && !o.leak.comm_given)
-    for (Proc& p : rows) read_proc_comm(proc_root, p);
 
   // A filtered run rewrites the cache with the history of the processes it
   // left out, so that it costs them nothing. The cache is read only where
@@ -97,7 +101,13 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     scan.since = seconds_since(history, scan.uptime);
   }
 
-  rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort, scan.since);
+  // Only the rows shown need their order, unless the cache or the list of
+  // deleted files is written from all of them in order.
+  const int shown = shown_rows(rows.size(), o.count);
+  const size_t ordered = writes_cache || o.leak.deleted ? kAllRows
+                         : o.leak.check                 ? 1
+                                                        : static_cast<size_t>(shown);
+  rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort, scan.since, ordered);
   if (o.leak.check) {
     const int soonest = eta_check(o.leak) ? soonest_row(rows, scan.since) : -1;
     if (!all_names) {
@@ -119,7 +129,6 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     groups = scan_groups(proc_root, scan, o.leak.group_by);
   }
   if (o.leak.deleted) return with_lines(r, deleted_result(o, proc_root, scan));
-  const int shown = shown_rows(rows.size(), o.count);
   read_shown_details(proc_root, rows, shown, all_names, all_limits);
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
   scan.columns.list = o.leak.columns;
