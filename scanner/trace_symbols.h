@@ -1,6 +1,7 @@
 // The user stacks of a live process's calls, and names for their return
 // addresses, from its mappings and its files' unwind tables, symbols and
-// debug information (elfutils' libdwfl).
+// debug information (elfutils' libdwfl, opened by load_libdw before any
+// FrameNamer is made).
 #pragma once
 
 #include <map>
