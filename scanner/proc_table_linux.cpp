@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include "cgroup_tree.h"
 #include "proc_files.h"
 #include "proc_table.h"
 #include "scan_crew.h"
@@ -191,6 +192,7 @@ struct Table {
   std::vector<int> pids;
   std::vector<Part> parts;
   std::vector<Known> known;  // of the scan before, by id
+  CgroupTree groups;  // with cgroups asked for, where the hierarchies tell them
   ScanCrew crew;
 
   ~Table() { close_dir(); }
@@ -298,6 +300,8 @@ struct TableFiles {
     return read_in(t.fd, pid_path(rel, pid, "cmdline"), kCmdlineBytes, text) ? text : std::string();
   }
   std::string cgroup(int pid) {
+    const auto listed = t.groups.of.find(pid);
+    if (listed != t.groups.of.end()) return listed->second;
     char rel[48];
     return read_in(t.fd, pid_path(rel, pid, "cgroup"), kCgroupBytes, text, t.ends) ? parse_cgroup(text)
                                                                                    : std::string();
@@ -416,6 +420,8 @@ bool scan_table(Table& t, const char* root, Scan& scan, std::string& error, cons
     if (t.cpus == 0) t.cpus = usable_cpus();
     threads = scan_threads(t.pids.size(), t.cpus);
   }
+  // Our own table's groups come from the hierarchies, where they can.
+  if (!(reads.cgroups && t.ids_ours && read_cgroup_tree(t.groups))) t.groups.of.clear();
   if (t.parts.size() < threads) t.parts.resize(threads);
   for (size_t p = 0; p < threads; ++p) t.parts[p].clear();
   t.crew.run(threads, [&](size_t p) {
