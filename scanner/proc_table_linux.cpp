@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -112,22 +113,35 @@ bool ids_are_ours(int table) {
 // read per file.
 enum class Ends { kAtZero, kAtShortRead };
 
+// This thread's buffer for the files it reads, grown to the largest asked
+// for and never cleared: one cleared for every file would be written over
+// in full each time (64 KB for a command line of a few bytes).
+char* scratch(size_t size) {
+  thread_local std::unique_ptr<char[]> buffer;
+  thread_local size_t capacity = 0;
+  if (capacity < size) {
+    buffer.reset(new char[size]);
+    capacity = size;
+  }
+  return buffer.get();
+}
+
 // At most `limit` bytes of the file `name` in the directory `dir`; false
 // when it cannot be opened or read.
 bool read_in(int dir, const char* name, size_t limit, std::string& text, Ends ends = Ends::kAtZero) {
   int fd = openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  text.resize(limit);
+  char* buffer = scratch(limit);
   size_t got = 0;
   while (got < limit) {
-    ssize_t n = read(fd, &text[got], limit - got);
+    ssize_t n = read(fd, buffer + got, limit - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
     if (ends == Ends::kAtShortRead && got < limit) break;
   }
   close(fd);
-  text.resize(got);
+  text.assign(buffer, got);
   return true;
 }
 
