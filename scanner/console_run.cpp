@@ -40,6 +40,43 @@ void read_shown_details(const char* proc_root, std::vector<Proc>& rows, int show
   }
 }
 
+// What the scan reads of every process for the report `o` asks for.
+ScanReads reads_for(const ScanOptions& o, const Selection& selection, bool writes_cache, bool all_limits) {
+  ScanReads reads;
+  reads.owners = needs_owners(o.leak);
+  reads.start_times = writes_cache || o.leak.watch > 0;
+  reads.names = needs_all_names(o.leak);
+  reads.limits = all_limits;
+  reads.cgroups = o.leak.group_by == GroupKey::kCgroup;
+  reads.selection = filters_given(o.leak) ? &selection : nullptr;
+  return reads;
+}
+
+// The report where `o` asks for it, and the self-test's line; exit code 2
+// when "--textfile" cannot be written.
+Result delivered(const ScanOptions& o, const std::string& report, const std::vector<Proc>& rows, Result r) {
+  std::string error;
+  if (!o.textfile.empty()) {
+    if (pv_replace_file(o.textfile, report, 0644, error) != PvReplaced::kDone) {
+      r.err.push_back(fmt("quorvel: error: cannot write %s: %s", o.textfile.c_str(), error.c_str()));
+      r.code = 2;
+      return r;
+    }
+  } else {
+    r.out = report;
+  }
+  if (o.selftest) {
+    const std::string line = fmt("selftest: ok (%zu processes scanned, top %ld FDs)", rows.size(),
+                                 rows.empty() ? 0L : static_cast<long>(rows[0].fds));
+    // A document for a program gets the line beside it, not into it.
+    if (output_format(report_format(o)).for_people)
+      r.out += line + "\n";
+    else
+      r.err.push_back(line);
+  }
+  return r;
+}
+
 // One report: scan (and select), trend, rank, details of the rows it shows,
 // render. `previous` (the report before, in a watch) takes the trend
 // cache's place; `next` gets this scan's history for the next report.
@@ -63,14 +100,7 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   const bool all_limits = needs_all_limits(o.leak) || prom;
   const bool all_names = needs_all_names(o.leak) || o.leak.comm_given;  // a name filter reads them
   const Selection selection = selection_of(o.leak);
-  ScanReads reads;
-  reads.owners = needs_owners(o.leak);
-  reads.start_times = writes_cache || o.leak.watch > 0;
-  reads.names = needs_all_names(o.leak);
-  reads.limits = all_limits;
-  reads.cgroups = o.leak.group_by == GroupKey::kCgroup;
-  reads.selection = filters_given(o.leak) ? &selection : nullptr;
-  if (!scan_proc_table(proc_root, scan, error, reads)) {
+  if (!scan_proc_table(proc_root, scan, error, reads_for(o, selection, writes_cache, all_limits))) {
     if (o.leak.check) return check_unknown(fmt("%s: %s", proc_root, error.c_str()));
     r.err.push_back(fmt("quorvel: %s: %s", proc_root, error.c_str()));
     r.code = 1;
@@ -145,26 +175,10 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   const std::string report = o.leak.group_by != GroupKey::kNone
                                  ? output_format(report_format(o)).groups(scan, groups, shown, o.leak.group_by)
                                  : render_report(report_format(o), scan, shown, fields);
-  if (!o.textfile.empty()) {
-    if (pv_replace_file(o.textfile, report, 0644, error) != PvReplaced::kDone) {
-      r.err.push_back(fmt("quorvel: error: cannot write %s: %s", o.textfile.c_str(), error.c_str()));
-      r.code = 2;
-      return r;
-    }
-  } else {
-    r.out = report;
-  }
-  if (writes_cache)
+  r = delivered(o, report, rows, r);
+  // A report that could not be written leaves the cache as it was.
+  if (r.code == 0 && writes_cache)
     trend_cache_write(cache, rows, keeps_history ? cached : TrendHistory{}, scan.time, scan.uptime);
-  if (o.selftest) {
-    const std::string line = fmt("selftest: ok (%zu processes scanned, top %ld FDs)", rows.size(),
-                                 rows.empty() ? 0L : static_cast<long>(rows[0].fds));
-    // A document for a program gets the line beside it, not into it.
-    if (output_format(report_format(o)).for_people)
-      r.out += line + "\n";
-    else
-      r.err.push_back(line);
-  }
   return r;
 }
 

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "cgroup_tree.h"
 #include "proc_files.h"
 #include "proc_table.h"
 #include "scan_crew.h"
@@ -111,22 +113,35 @@ bool ids_are_ours(int table) {
 // read per file.
 enum class Ends { kAtZero, kAtShortRead };
 
+// This thread's buffer for the files it reads, grown to the largest asked
+// for and never cleared: one cleared for every file would be written over
+// in full each time (64 KB for a command line of a few bytes).
+char* scratch(size_t size) {
+  thread_local std::unique_ptr<char[]> buffer;
+  thread_local size_t capacity = 0;
+  if (capacity < size) {
+    buffer.reset(new char[size]);
+    capacity = size;
+  }
+  return buffer.get();
+}
+
 // At most `limit` bytes of the file `name` in the directory `dir`; false
 // when it cannot be opened or read.
 bool read_in(int dir, const char* name, size_t limit, std::string& text, Ends ends = Ends::kAtZero) {
   int fd = openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  text.resize(limit);
+  char* buffer = scratch(limit);
   size_t got = 0;
   while (got < limit) {
-    ssize_t n = read(fd, &text[got], limit - got);
+    ssize_t n = read(fd, buffer + got, limit - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
     if (ends == Ends::kAtShortRead && got < limit) break;
   }
   close(fd);
-  text.resize(got);
+  text.assign(buffer, got);
   return true;
 }
 
@@ -191,6 +206,7 @@ struct Table {
   std::vector<int> pids;
   std::vector<Part> parts;
   std::vector<Known> known;  // of the scan before, by id
+  CgroupTree groups;  // with cgroups asked for, where the hierarchies tell them
   ScanCrew crew;
 
   ~Table() { close_dir(); }
@@ -298,6 +314,8 @@ struct TableFiles {
     return read_in(t.fd, pid_path(rel, pid, "cmdline"), kCmdlineBytes, text) ? text : std::string();
   }
   std::string cgroup(int pid) {
+    const auto listed = t.groups.of.find(pid);
+    if (listed != t.groups.of.end()) return listed->second;
     char rel[48];
     return read_in(t.fd, pid_path(rel, pid, "cgroup"), kCgroupBytes, text, t.ends) ? parse_cgroup(text)
                                                                                    : std::string();
@@ -416,6 +434,8 @@ bool scan_table(Table& t, const char* root, Scan& scan, std::string& error, cons
     if (t.cpus == 0) t.cpus = usable_cpus();
     threads = scan_threads(t.pids.size(), t.cpus);
   }
+  // Our own table's groups come from the hierarchies, where they can.
+  if (!(reads.cgroups && t.ids_ours && read_cgroup_tree(t.groups))) t.groups.of.clear();
   if (t.parts.size() < threads) t.parts.resize(threads);
   for (size_t p = 0; p < threads; ++p) t.parts[p].clear();
   t.crew.run(threads, [&](size_t p) {

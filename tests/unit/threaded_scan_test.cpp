@@ -14,6 +14,10 @@
 
 #ifndef _WIN32
 #include <sched.h>
+#include <unistd.h>
+
+#include "cgroup_tree.h"
+#include "owners.h"
 
 #include <thread>
 #endif
@@ -134,6 +138,30 @@ TEST(UsableCpus, FollowTheAffinityMask) {
   }).join();
   EXPECT_EQ(1u, kept);
   EXPECT_GE(usable_cpus(), 1u);
+}
+
+// The hierarchies' lists give each live process the group its own file
+// gives; a process whose file says otherwise must have moved or ended
+// between the two reads, and says the same on a second look.
+TEST(CgroupTree, NamesEveryProcessAsItsFileDoes) {
+  CgroupTree tree;
+  if (!read_cgroup_tree(tree)) GTEST_SKIP() << "the hierarchies are not where the tree is read from here";
+  ASSERT_EQ(1u, tree.of.count(static_cast<int>(getpid())));
+  size_t compared = 0;
+  for (const auto& [pid, group] : tree.of) {
+    const std::string file = read_cgroup("/proc", pid);
+    if (file.empty()) continue;  // ended
+    ++compared;
+    if (file != group) {
+      CgroupTree again;
+      ASSERT_TRUE(read_cgroup_tree(again));
+      const auto now = again.of.find(pid);
+      if (now != again.of.end()) {
+        EXPECT_EQ(read_cgroup("/proc", pid), now->second) << pid;
+      }
+    }
+  }
+  EXPECT_GT(compared, 10u);
 }
 
 }  // namespace
