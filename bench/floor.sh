@@ -13,14 +13,14 @@
 #   SIZES       processes of each load (default "300 600 1000 2000 3000 10000")
 #   OPTIONS_AT  the size at which the options are timed (default 3000)
 #   FDS         descriptors per process (default 10)
-#   RUNS        hyperfine runs per command (default 30), WARMUP (default 3)
+#   RUNS        hyperfine runs per command (default 40), WARMUP (default 5)
 #   OUT_DIR     results (default $BUILD_DIR/bench-results/floor)
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$ROOT"
 SIZES=${SIZES:-"300 600 1000 2000 3000 10000"}
-RUNS=${RUNS:-30}
-WARMUP=${WARMUP:-3}
+RUNS=${RUNS:-40}
+WARMUP=${WARMUP:-5}
 CPUS=${CPUS:-0-6}
 OPTIONS_AT=${OPTIONS_AT:-3000}
 . "$ROOT/bench/load.sh"
@@ -55,7 +55,7 @@ time_size() {
     "$QUORVEL" -n 100000 --cmdline "$CMDLINE_RE" | grep -c fd_load >"$OUT_DIR/cmdline-matches.txt"
     echo "rows matched: -c $(cat "$OUT_DIR/comm-matches.txt"), --cmdline $(cat "$OUT_DIR/cmdline-matches.txt")"
   fi
-  ls -d /proc/[0-9]* | wc -l >"$OUT_DIR/in-proc-$procs.txt"
+  in_proc >"$OUT_DIR/in-proc-$procs.txt"
   bench_hyperfine "floor-$procs" "${cmds[@]}"
 }
 each_load time_size

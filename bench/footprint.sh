@@ -93,8 +93,8 @@ threads_started() {
 }
 
 count_threads() {
-  local procs=$1 in_proc all pinned quota=n/a
-  in_proc=$(ls -d /proc/[0-9]* | wc -l)
+  local procs=$1 n all pinned quota=n/a
+  n=$(in_proc)
   all=$(threads_started "$OUT_DIR/clone-$procs-all.txt" "$QUORVEL" -n 10)
   pinned=$(threads_started "$OUT_DIR/clone-$procs-pinned.txt" taskset -c "$CPUS" "$QUORVEL" -n 10)
   if [ -n "$CG" ]; then
@@ -103,7 +103,7 @@ count_threads() {
     quota=$(threads_started "$OUT_DIR/clone-$procs-quota.txt" \
       sh -c 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"' sh "$CG" "$QUORVEL" -n 10)
   fi
-  echo "| $procs | $in_proc | $all | $pinned | $quota |" >>"$OUT_DIR/threads.md"
+  echo "| $procs | $n | $all | $pinned | $quota |" >>"$OUT_DIR/threads.md"
 }
 
 tick_and_scrape() {

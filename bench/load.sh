@@ -36,6 +36,13 @@ start_load() {
   return 1
 }
 
+# The processes in /proc now. A glob, not ls: processes that end between
+# the listing and a look at them would make ls fail.
+in_proc() {
+  local pids=(/proc/[0-9]*)
+  echo "${#pids[@]}"
+}
+
 # What a result was measured on, for the scripts' records.
 machine_lines() {
   echo "cpu: $(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
@@ -69,7 +76,7 @@ bench_setup() {
     machine_lines
     echo "memory: $(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
     echo "program: $QUORVEL"
-    echo "processes before the load: $(ls -d /proc/[0-9]* | wc -l)"
+    echo "processes before the load: $(in_proc)"
     echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
   } | tee "$OUT_DIR/machine.txt"
 }
@@ -81,7 +88,7 @@ each_load() {
   local procs
   for procs in $SIZES; do
     start_load "$B/fd_load" "$procs" "$FDS" "$OUT_DIR/load-$procs.log" || exit 1
-    echo "=== $procs processes x $FDS descriptors; $(ls -d /proc/[0-9]* | wc -l) in /proc; load $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "=== $procs processes x $FDS descriptors; $(in_proc) in /proc; load $(cut -d' ' -f1-3 /proc/loadavg)"
     "$1" "$procs"
     echo "load average after $procs: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$OUT_DIR/machine.txt"
     stop_load
