@@ -17,7 +17,7 @@ LeakSample take_leak_sample(const char* proc_root) {
   // root, the system's handle table.
   proc_root = table_root(proc_root, false);
   if (!scan_proc_table(proc_root, scan, error)) return sample;
-  rank_rows(scan.rows);
+  rank_rows(scan.rows, kChartProcesses);
   if (scan.rows.size() > kChartProcesses) scan.rows.resize(kChartProcesses);
   for (Proc& p : scan.rows) read_proc_details(proc_root, p);
   if (!scan.rows.empty()) {

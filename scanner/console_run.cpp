@@ -40,7 +40,44 @@ void read_shown_details(const char* proc_root, std::vector<Proc>& rows, int show
   }
 }
 
-// One report: scan, select, trend, rank, details of the rows it shows,
+// What the scan reads of every process for the report `o` asks for.
+ScanReads reads_for(const ScanOptions& o, const Selection& selection, bool writes_cache, bool all_limits) {
+  ScanReads reads;
+  reads.owners = needs_owners(o.leak);
+  reads.start_times = writes_cache || o.leak.watch > 0;
+  reads.names = needs_all_names(o.leak);
+  reads.limits = all_limits;
+  reads.cgroups = o.leak.group_by == GroupKey::kCgroup;
+  reads.selection = filters_given(o.leak) ? &selection : nullptr;
+  return reads;
+}
+
+// The report where `o` asks for it, and the self-test's line; exit code 2
+// when "--textfile" cannot be written.
+Result delivered(const ScanOptions& o, const std::string& report, const std::vector<Proc>& rows, Result r) {
+  std::string error;
+  if (!o.textfile.empty()) {
+    if (pv_replace_file(o.textfile, report, 0644, error) != PvReplaced::kDone) {
+      r.err.push_back(fmt("quorvel: error: cannot write %s: %s", o.textfile.c_str(), error.c_str()));
+      r.code = 2;
+      return r;
+    }
+  } else {
+    r.out = report;
+  }
+  if (o.selftest) {
+    const std::string line = fmt("selftest: ok (%zu processes scanned, top %ld FDs)", rows.size(),
+                                 rows.empty() ? 0L : static_cast<long>(rows[0].fds));
+    // A document for a program gets the line beside it, not into it.
+    if (output_format(report_format(o)).for_people)
+      r.out += line + "\n";
+    else
+      r.err.push_back(line);
+  }
+  return r;
+}
+
+// One report: scan (and select), trend, rank, details of the rows it shows,
 // render. `previous` (the report before, in a watch) takes the trend
 // cache's place; `next` gets this scan's history for the next report.
 Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHistory* previous,
@@ -55,7 +92,15 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   // Whatever keeps a history keeps start times, which tell a process from
   // a later one with the same id.
   const bool writes_cache = o.selftest || o.trend || eta_check(o.leak);
-  if (!scan_proc_table(proc_root, scan, error, needs_owners(o.leak), writes_cache || o.leak.watch > 0)) {
+  // Names and limits are the expensive part of a row: the scan reads them
+  // of every process only where the filters or the ranking need them, and
+  // otherwise they are read for the rows the report shows. The prom text's
+  // worst ratio looks at every selected row's limit.
+  const bool prom = report_format(o) == OutputFormat::kProm;
+  const bool all_limits = needs_all_limits(o.leak) || prom;
+  const bool all_names = needs_all_names(o.leak) || o.leak.comm_given;  // a name filter reads them
+  const Selection selection = selection_of(o.leak);
+  if (!scan_proc_table(proc_root, scan, error, reads_for(o, selection, writes_cache, all_limits))) {
     if (o.leak.check) return check_unknown(fmt("%s: %s", proc_root, error.c_str()));
     r.err.push_back(fmt("quorvel: %s: %s", proc_root, error.c_str()));
     r.code = 1;
@@ -69,17 +114,6 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   Unseen unseen;
   unseen.hidden = hides && hidden_may_be_selected(o.leak, scan, own_user());
   std::vector<Proc>& rows = scan.rows;
-  select_rows(proc_root, o.leak, rows);
-  // Names and limits are the expensive part of a row: read them only for
-  // the rows the report shows, unless the ranking itself needs one of them.
-  // The prom text's worst ratio looks at every selected row's limit.
-  const bool prom = report_format(o) == OutputFormat::kProm;
-  const bool all_limits = needs_all_limits(o.leak) || prom;
-  const bool all_names = needs_all_names(o.leak) || o.leak.comm_given;  // a name filter read them
-  if (all_limits)
-    for (Proc& p : rows) read_proc_limits(proc_root, p);
-  if (all_names && !o.leak.comm_given)
-    for (Proc& p : rows) read_proc_comm(proc_root, p);
 
   // A filtered run rewrites the cache with the history of the processes it
   // left out, so that it costs them nothing. The cache is read only where
@@ -97,7 +131,13 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     scan.since = seconds_since(history, scan.uptime);
   }
 
-  rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort, scan.since);
+  // Only the rows shown need their order, unless the cache or the list of
+  // deleted files is written from all of them in order.
+  const int shown = shown_rows(rows.size(), o.count);
+  const size_t ordered = writes_cache || o.leak.deleted ? kAllRows
+                         : o.leak.check                 ? 1
+                                                        : static_cast<size_t>(shown);
+  rank_rows_by(rows, o.leak.check ? SortKey::kPercent : o.leak.sort, scan.since, ordered);
   if (o.leak.check) {
     const int soonest = eta_check(o.leak) ? soonest_row(rows, scan.since) : -1;
     if (!all_names) {
@@ -119,7 +159,6 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
     groups = scan_groups(proc_root, scan, o.leak.group_by);
   }
   if (o.leak.deleted) return with_lines(r, deleted_result(o, proc_root, scan));
-  const int shown = shown_rows(rows.size(), o.count);
   read_shown_details(proc_root, rows, shown, all_names, all_limits);
   if (o.leak.types) scan.kinds = shown_row_kinds(proc_root, rows, shown);
   scan.columns.list = o.leak.columns;
@@ -136,26 +175,10 @@ Result scan_report(const ScanOptions& o, const char* proc_root, const TrendHisto
   const std::string report = o.leak.group_by != GroupKey::kNone
                                  ? output_format(report_format(o)).groups(scan, groups, shown, o.leak.group_by)
                                  : render_report(report_format(o), scan, shown, fields);
-  if (!o.textfile.empty()) {
-    if (pv_replace_file(o.textfile, report, 0644, error) != PvReplaced::kDone) {
-      r.err.push_back(fmt("quorvel: error: cannot write %s: %s", o.textfile.c_str(), error.c_str()));
-      r.code = 2;
-      return r;
-    }
-  } else {
-    r.out = report;
-  }
-  if (writes_cache)
+  r = delivered(o, report, rows, r);
+  // A report that could not be written leaves the cache as it was.
+  if (r.code == 0 && writes_cache)
     trend_cache_write(cache, rows, keeps_history ? cached : TrendHistory{}, scan.time, scan.uptime);
-  if (o.selftest) {
-    const std::string line = fmt("selftest: ok (%zu processes scanned, top %ld FDs)", rows.size(),
-                                 rows.empty() ? 0L : static_cast<long>(rows[0].fds));
-    // A document for a program gets the line beside it, not into it.
-    if (output_format(report_format(o)).for_people)
-      r.out += line + "\n";
-    else
-      r.err.push_back(line);
-  }
   return r;
 }
 

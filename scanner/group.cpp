@@ -7,7 +7,8 @@
 #include "printable.h"
 #include "rank.h"
 
-std::string group_name(const char* root, const Proc& p, GroupKey key, std::map<int, std::string>& users) {
+std::string group_name(const char* root, const Proc& p, GroupKey key, std::map<int, std::string>& users,
+                       const std::vector<std::string>& cgroups) {
   std::string name;
   if (key == GroupKey::kUser && p.uid >= 0) {
     // Each look-up reads the user database: once per user, not per process.
@@ -16,7 +17,9 @@ std::string group_name(const char* root, const Proc& p, GroupKey key, std::map<i
     name = known->second;
   }
   if (key == GroupKey::kComm) name = p.comm;
-  if (key == GroupKey::kCgroup) name = read_cgroup(root, p.pid);
+  if (key == GroupKey::kCgroup)
+    name = p.cgroup >= 0 && static_cast<size_t>(p.cgroup) < cgroups.size() ? cgroups[static_cast<size_t>(p.cgroup)]
+                                                                           : read_cgroup(root, p.pid);
   return name.empty() ? "?" : name;
 }
 
@@ -52,7 +55,7 @@ std::string render_groups(const std::vector<Group>& groups, int shown, GroupKey 
 std::vector<Group> scan_groups(const char* root, const Scan& scan, GroupKey key) {
   std::vector<std::string> names;
   std::map<int, std::string> users;
-  for (const Proc& p : scan.rows) names.push_back(group_name(root, p, key, users));
+  for (const Proc& p : scan.rows) names.push_back(group_name(root, p, key, users, scan.cgroups));
   return sum_groups(names, scan.rows);
 }
 

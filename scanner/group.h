@@ -20,8 +20,10 @@ struct Group {
 
 // The group `p` belongs to under `key`: its owner's name (kept in `users`
 // by id for the next process of the same user), its command name (read
-// before) or its cgroup path read from below `root`; "?" when unknown.
-std::string group_name(const char* root, const Proc& p, GroupKey key, std::map<int, std::string>& users);
+// before) or its cgroup path (as the scan read it into `cgroups`, else read
+// now from below `root`); "?" when unknown.
+std::string group_name(const char* root, const Proc& p, GroupKey key, std::map<int, std::string>& users,
+                       const std::vector<std::string>& cgroups);
 
 // The groups of `rows`, rows[i] belonging to names[i]: most descriptors
 // first, ties by name.

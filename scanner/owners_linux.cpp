@@ -45,36 +45,15 @@ std::string user_name(int uid) {
   return std::to_string(uid);
 }
 
-// "ID:CONTROLLERS:PATH" lines. On a unified host the "0::" line is the
-// group; on a hybrid one it stays "/" while systemd keeps its units in the
-// "name=systemd" hierarchy; a host of the first cgroup version has only
-// controllers' hierarchies, of which the first names the group.
 std::string read_cgroup(const char* root, int pid) {
   char path[1100];
   std::snprintf(path, sizeof path, "%s/%d/cgroup", root, pid);
   std::FILE* f = std::fopen(path, "re");
   if (!f) return "";
-  std::string unified, systemd, controller;
-  char line[4096];
-  for (int i = 0; i < 1000 && std::fgets(line, sizeof line, f); ++i) {
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const size_t first = text.find(':');
-    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
-    if (second == std::string::npos) continue;
-    const std::string controllers = text.substr(first + 1, second - first - 1);
-    const std::string group = text.substr(second + 1);
-    if (controllers.empty() && text.compare(0, first, "0") == 0)
-      unified = group;
-    else if (controllers == "name=systemd")
-      systemd = group;
-    else if (!controllers.empty() && controller.empty())
-      controller = group;
-  }
+  std::string text(kCgroupBytes, '\0');
+  text.resize(std::fread(&text[0], 1, text.size(), f));
   std::fclose(f);
-  if (!unified.empty() && unified != "/") return unified;
-  if (!systemd.empty()) return systemd;
-  return controller.empty() ? unified : controller;
+  return parse_cgroup(text);
 }
 
 namespace {

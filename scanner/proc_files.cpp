@@ -161,3 +161,30 @@ bool parse_kernel_thread(const std::string& stat) {
   if (f.size() < 7) return false;
   return (std::strtoul(f[6].c_str(), nullptr, 10) & kKernelThread) != 0;
 }
+
+// On a unified host the "0::" line is the group; on a hybrid one it stays
+// "/" while systemd keeps its units in the "name=systemd" hierarchy; a host
+// of the first cgroup version has only controllers' hierarchies, of which
+// the first names the group.
+std::string parse_cgroup(const std::string& text) {
+  std::string unified, systemd, controller;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const size_t first = line.find(':');
+    const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string group = line.substr(second + 1);
+    if (controllers.empty() && line.compare(0, first, "0") == 0)
+      unified = group;
+    else if (controllers == "name=systemd")
+      systemd = group;
+    else if (!controllers.empty() && controller.empty())
+      controller = group;
+  }
+  if (!unified.empty() && unified != "/") return unified;
+  if (!systemd.empty()) return systemd;
+  return controller.empty() ? unified : controller;
+}

@@ -48,6 +48,11 @@ bool parse_capability(const std::string& status, const char* key, int bit);
 // blanks and parentheses itself).
 bool parse_kernel_thread(const std::string& stat);
 
+// The group of a "cgroup" file's "ID:CONTROLLERS:PATH" lines: the unified
+// hierarchy's ("0::") where it names one below "/", else the "name=systemd"
+// hierarchy's, else the first named controller's; empty when none.
+std::string parse_cgroup(const std::string& text);
+
 // How many bytes of a process's file the readers take: "comm" is one short
 // line, "limits" a table of about 1.5 KB.
 constexpr size_t kCommBytes = 256;
@@ -56,6 +61,7 @@ constexpr size_t kLimitsBytes = 8192;
 // "status" is about 1.5 KB, its capabilities in the first half.
 constexpr size_t kMountinfoBytes = 1 << 20;
 constexpr size_t kStatusBytes = 4096;
-constexpr size_t kStatBytes = 1024;  // a 64-bit kernel's line is about 350 bytes
+constexpr size_t kStatBytes = 1024;
+constexpr size_t kCgroupBytes = 16384;  // a line per hierarchy, each path as deep as its groups  // a 64-bit kernel's line is about 350 bytes
 // A command line is as long as its owner made it; a row shows the start.
 constexpr size_t kCmdlineBytes = 65536;

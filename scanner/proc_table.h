@@ -1,7 +1,8 @@
 // Reading the process table. The scan costs one fstatat per process where
 // the kernel reports the count as the size of /proc/PID/fd, and a directory
-// open and read per process where it does not; names and limits are read
-// afterwards, only for the rows a report shows.
+// open and read per process where it does not; what an option needs of
+// every process is read in the same pass (scan_reads.h), names and limits
+// otherwise afterwards, only for the rows a report shows.
 // One implementation per platform: proc_table_linux.cpp, proc_table_win32.cpp.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "columns.h"
 #include "fd_kinds.h"
 #include "quorvel.h"
+#include "scan_reads.h"
 
 // One scan of a process table: a row (pid and fds) for every process whose
 // descriptors could be counted, in directory order, and what the system
@@ -19,6 +21,8 @@ struct Scan {
   std::vector<Proc> rows;
   int unreadable = 0;  // processes still there whose count could not be read; in no row
   std::vector<Proc> unreadable_rows;  // those processes: pid, and owner when asked for
+  std::vector<int> listed;  // the processes "-p" asked for that the table has, rows or unreadable
+  std::vector<std::string> cgroups;  // the rows' cgroups (Proc::cgroup), when asked for
   // 64 bits on every platform: the maximum is 2^63-1 on a 64-bit kernel.
   long long files_allocated = -1;  // "sys/fs/file-nr" of the table: allocated handles; -1 unreadable
   long long files_max = -1;  // and the system's maximum; -1 unreadable
@@ -45,13 +49,13 @@ const char* table_root(const char* proc_root, bool handles);
 // a table elsewhere (a copy, a test's fixture) is read as it stands.
 extern const char kSystemProcTable[];
 
-// Scans the process table at `root`; with `owners` every row's (and every
-// unreadable process's) effective user too, with `start_times` every row's
-// start time (what the trend cache stores). False with the reason when
-// `root` itself cannot be opened, or is the system's table but no process
-// file system (a tmpfs or an empty folder mounted over it).
-bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool owners = false,
-                     bool start_times = false);
+// Scans the process table at `root`, reading of every process what `reads`
+// asks for and keeping the rows its selection admits. False with the
+// reason when `root` itself cannot be opened, or is the system's table but
+// no process file system (a tmpfs or an empty folder mounted over it).
+// Scans one after another keep the table open, their threads and their
+// buffers (a watch, an endpoint).
+bool scan_proc_table(const char* root, Scan& scan, std::string& error, const ScanReads& reads = {});
 
 // The start time of process `pid` below `root`; -1 when it cannot be read.
 long long read_proc_start(const char* root, int pid);

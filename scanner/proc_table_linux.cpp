@@ -8,26 +8,52 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
+#include <climits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "cgroup_tree.h"
 #include "proc_files.h"
 #include "proc_table.h"
+#include "scan_crew.h"
+#include "usable_cpus.h"
 
 namespace {
 
-// The scan is split across at most kMaxThreads threads from kThreadedFrom
-// processes on (figures in bench/README.md).
-constexpr size_t kThreadedFrom = 1000;
-constexpr size_t kMaxThreads = 8;
+// A thread of the scan's own pays from this many processes on, where
+// starting and joining it costs less than the calls it takes over
+// (bench/README.md, "The threaded floor").
+constexpr size_t kProcessesPerThread = 250;
 
 // What fd_count gives for a process it could not count.
 constexpr int kGone = -1;  // ended meanwhile
 constexpr int kUnreadable = -2;  // not ours to look at
+constexpr int kNoneOfOurs = -3;  // holds no descriptors, and is not ours to open: no row
+
+// "PID/NAME" (or "PID" for an empty name) into `out`: the scan forms one
+// or more of these per process, more cheaply than printf parses a format.
+const char* pid_path(char (&out)[48], int pid, const char* name) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + pid % 10);
+    pid /= 10;
+  } while (pid > 0 && n < 11);
+  char* p = out;
+  while (n > 0) *p++ = digits[--n];
+  if (*name) {
+    *p++ = '/';
+    for (const char* c = name; *c && p < out + sizeof out - 1; ++c) *p++ = *c;
+  }
+  *p = '\0';
+  return out;
+}
 
 // Entries of an open descriptor directory whose name does not begin with ".".
 int count_entries(int fd_dir) {
@@ -43,39 +69,6 @@ int count_entries(int fd_dir) {
   return n;
 }
 
-// Since Linux 6.2 the size the kernel reports for /proc/PID/fd is its number
-// of open descriptors, to any user and without opening it, so one fstatat
-// replaces reading every entry. A size of 0 is no answer by itself (older
-// kernels, other file systems, a process without descriptors): only one
-// who may open the directory learns the count, and where the kernel counts
-// the 0 is then believed (kernel threads); anyone else finds the process
-// unreadable, never empty.
-int fd_count(int table, int pid, bool sizes_are_counts) {
-  char rel[32];
-  std::snprintf(rel, sizeof rel, "%d/fd", pid);
-  struct stat st;
-  if (fstatat(table, rel, &st, 0) != 0) return errno == ENOENT || errno == ESRCH ? kGone : kUnreadable;
-  if (sizes_are_counts && st.st_size > 0) return static_cast<int>(st.st_size);
-  int fd_dir = openat(table, rel, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_dir < 0) return errno == ENOENT || errno == ESRCH ? kGone : kUnreadable;
-  if (sizes_are_counts) {
-    close(fd_dir);
-    return 0;
-  }
-  return count_entries(fd_dir);
-}
-
-// The effective user of a process. The kernel gives root the files of a
-// process that is not dumpable (one that dropped root to its service user,
-// or refused core dumps), "fd" among them, but leaves the process's own
-// directory to its effective user, as ps reads it; -1 when it has gone.
-int owner_of(int table, int pid) {
-  char rel[16];
-  std::snprintf(rel, sizeof rel, "%d", pid);
-  struct stat st;
-  return fstatat(table, rel, &st, 0) == 0 ? static_cast<int>(st.st_uid) : -1;
-}
-
 bool is_procfs(int table) {
   struct statfs fs;
   return fstatfs(table, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
@@ -89,32 +82,378 @@ bool sizes_are_counts(int table) {
   return is_procfs(table) && fstatat(table, "self/fd", &st, 0) == 0 && st.st_size > 0;
 }
 
+// Whether we may open every process's descriptor folder: the right to read
+// any folder, held in the first user namespace, where every process's
+// owner is ours to override.
+bool opens_every_folder() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned rights = 1u << CAP_DAC_READ_SEARCH | 1u << CAP_DAC_OVERRIDE;
+  if ((data[0].effective & rights) == 0) return false;
+  char ns[64];
+  const ssize_t n = readlink("/proc/self/ns/user", ns, sizeof ns - 1);
+  return n > 0 && std::string(ns, static_cast<size_t>(n)) == "user:[4026531837]";
+}
+
+// Whether the table's process ids are ours: its "self" is this process, so
+// a system call about an id asks about the process the table lists.
+bool ids_are_ours(int table) {
+  char self[32];
+  const ssize_t n = readlinkat(table, "self", self, sizeof self - 1);
+  if (n <= 0) return false;
+  self[n] = '\0';
+  int pid = 0;
+  return parse_pid(self, pid) && pid == getpid();
+}
+
+// How a file ends: at the read that returns nothing, or, for a process's
+// file the kernel writes whole at once (its comm, stat, limits, cgroup), at
+// the first read that does not fill the buffer, which spares the scan a
+// read per file.
+enum class Ends { kAtZero, kAtShortRead };
+
+// This thread's buffer for the files it reads, grown to the largest asked
+// for and never cleared: one cleared for every file would be written over
+// in full each time (64 KB for a command line of a few bytes).
+char* scratch(size_t size) {
+  thread_local std::unique_ptr<char[]> buffer;
+  thread_local size_t capacity = 0;
+  if (capacity < size) {
+    buffer.reset(new char[size]);
+    capacity = size;
+  }
+  return buffer.get();
+}
+
 // At most `limit` bytes of the file `name` in the directory `dir`; false
 // when it cannot be opened or read.
-bool read_in(int dir, const char* name, size_t limit, std::string& text) {
+bool read_in(int dir, const char* name, size_t limit, std::string& text, Ends ends = Ends::kAtZero) {
   int fd = openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  text.resize(limit);
+  char* buffer = scratch(limit);
   size_t got = 0;
   while (got < limit) {
-    ssize_t n = read(fd, &text[got], limit - got);
+    ssize_t n = read(fd, buffer + got, limit - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
+    if (ends == Ends::kAtShortRead && got < limit) break;
   }
   close(fd);
-  text.resize(got);
+  text.assign(buffer, got);
   return true;
 }
 
 // The start time of a process, relative to the table; -1 unreadable.
-long long start_in(int table, int pid) {
-  char rel[32];
-  std::snprintf(rel, sizeof rel, "%d/stat", pid);
-  std::string text;
+long long start_in(int table, int pid, std::string& text, Ends ends) {
+  char rel[48];
   long long start = -1;
-  if (read_in(table, rel, kStatBytes, text)) parse_start_time(text, start);
+  if (read_in(table, pid_path(rel, pid, "stat"), kStatBytes, text, ends)) parse_start_time(text, start);
   return start;
+}
+
+// A process's start time as the scan before read it, known by the inode of
+// its descriptor folder: a later process with the same id has a new one.
+struct Known {
+  int pid;
+  unsigned long long inode;
+  long long start;
+};
+
+// One process as a part of the scan keeps it: small, since every page a
+// table of whole rows touches while it grows costs a fault, more than the
+// counting itself.
+struct Counted {
+  int pid, fds, uid, limit, hard_limit;
+  int name;  // offset of its name in the part's `names`; -1 not read
+  int cgroup;  // index into the part's `cgroups`; -1 not read
+  long long start;
+};
+
+// What one thread's share of the processes gave, and its buffers.
+struct Part {
+  std::vector<Counted> rows, unreadable;
+  std::vector<int> listed;
+  std::string names;  // the rows' names, each ended by a NUL byte
+  std::vector<std::string> cgroups;
+  std::vector<Known> learned;  // start times for the next scan
+  std::string text;  // the file in hand
+  void clear() {
+    rows.clear();
+    unreadable.clear();
+    listed.clear();
+    names.clear();
+    cgroups.clear();
+    learned.clear();
+  }
+};
+
+// A process table held open between scans, with what its first scan
+// learned of it, its threads and its parts' buffers: a watch's ticks and
+// an endpoint's scrapes pay only for the processes.
+struct Table {
+  std::string root;
+  DIR* dir = nullptr;
+  int fd = -1;
+  bool procfs = false;  // a process file system, whose folders stay what they are
+  bool counts = false;  // its folder sizes are descriptor counts
+  bool opens_all = false;  // we may open every process's descriptor folder
+  bool ids_ours = false;  // a system call about one of its ids asks about that process
+  Ends ends = Ends::kAtZero;  // how its processes' one-record files end
+  uid_t euid = 0;
+  size_t cpus = 0;  // 0: not asked yet
+  std::vector<int> pids;
+  std::vector<Part> parts;
+  std::vector<Known> known;  // of the scan before, by id
+  CgroupTree groups;  // with cgroups asked for, where the hierarchies tell them
+  ScanCrew crew;
+
+  ~Table() { close_dir(); }
+  void close_dir() {
+    if (dir) closedir(dir);
+    dir = nullptr;
+    known.clear();
+  }
+};
+
+// Opens `root` into `t`, or keeps it open from the scan before: a process
+// file system's listing starts anew on rewinding, while a folder of another
+// kind is opened again, as a test may have made it anew.
+bool open_table(Table& t, const char* root, std::string& error) {
+  if (t.dir && t.procfs && t.root == root) {
+    rewinddir(t.dir);
+    return true;
+  }
+  t.close_dir();
+  t.dir = opendir(root);
+  if (!t.dir) {
+    error = std::strerror(errno);
+    return false;
+  }
+  t.root = root;
+  t.fd = dirfd(t.dir);
+  t.procfs = is_procfs(t.fd);
+  if (t.root == kSystemProcTable && !t.procfs) {
+    // A tmpfs or an empty folder over /proc would read as a system
+    // without processes.
+    error = "not the process file system";
+    t.close_dir();
+    return false;
+  }
+  t.counts = sizes_are_counts(t.fd);
+  t.opens_all = t.counts && opens_every_folder();
+  t.ids_ours = t.procfs && ids_are_ours(t.fd);
+  t.ends = t.procfs ? Ends::kAtShortRead : Ends::kAtZero;
+  t.euid = geteuid();
+  return true;
+}
+
+// Since Linux 6.2 the size the kernel reports for /proc/PID/fd is its number
+// of open descriptors, to any user and without opening it, so one fstatat
+// replaces reading every entry. A size of 0 means no descriptors (kernel
+// threads), but only one who may open the folder gets the process as a row
+// of 0: where that is us (our own process, or the right to read any folder)
+// the size alone tells; otherwise the open does, and a process that holds
+// nothing and is not ours is left out. Without counts in the sizes, the
+// entries are counted, and a folder we may not open is unreadable.
+int fd_count(const Table& t, int pid, struct stat& st) {
+  char rel[48];
+  pid_path(rel, pid, "fd");
+  if (fstatat(t.fd, rel, &st, 0) != 0) return errno == ENOENT || errno == ESRCH ? kGone : kUnreadable;
+  if (t.counts && st.st_size > 0) return static_cast<int>(st.st_size);
+  if (t.counts && (t.opens_all || st.st_uid == t.euid)) return 0;
+  int fd_dir = openat(t.fd, rel, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_dir < 0) return errno == ENOENT || errno == ESRCH ? kGone : t.counts ? kNoneOfOurs : kUnreadable;
+  if (t.counts) {
+    close(fd_dir);
+    return 0;
+  }
+  return count_entries(fd_dir);
+}
+
+// The effective user of a process. The kernel gives root the files of a
+// process that is not dumpable (one that dropped root to its service user,
+// or refused core dumps), "fd" among them, but leaves the process's own
+// directory to its effective user, as ps reads it; -1 when it has gone.
+int owner_of(int table, int pid) {
+  char rel[48];
+  struct stat st;
+  return fstatat(table, pid_path(rel, pid, ""), &st, 0) == 0 ? static_cast<int>(st.st_uid) : -1;
+}
+
+// A limit as the "limits" file shows it: 0 for unlimited or beyond an int.
+int limit_of(rlim_t value) {
+  return value == RLIM_INFINITY || value == 0 || value > static_cast<rlim_t>(INT_MAX) ? 0 : static_cast<int>(value);
+}
+
+// A process's files read relative to the open table, into the part's buffer.
+struct TableFiles {
+  const Table& t;
+  std::string& text;
+
+  void comm(Proc& row) {
+    char rel[48];
+    if (read_in(t.fd, pid_path(rel, row.pid, "comm"), kCommBytes, text, t.ends)) parse_comm(text, row);
+  }
+  // Asking the kernel for the limit spares it formatting the whole table
+  // of limits; it answers only about a process we may change, so for the
+  // others the table is read.
+  void limits(Proc& row) {
+    rlimit lim;
+    if (t.ids_ours && prlimit(row.pid, RLIMIT_NOFILE, nullptr, &lim) == 0) {
+      row.limit = limit_of(lim.rlim_cur);
+      row.hard_limit = limit_of(lim.rlim_max);
+      return;
+    }
+    char rel[48];
+    if (read_in(t.fd, pid_path(rel, row.pid, "limits"), kLimitsBytes, text, t.ends)) parse_limits(text, row);
+  }
+  std::string cmdline(int pid) {
+    char rel[48];
+    return read_in(t.fd, pid_path(rel, pid, "cmdline"), kCmdlineBytes, text) ? text : std::string();
+  }
+  std::string cgroup(int pid) {
+    const auto listed = t.groups.of.find(pid);
+    if (listed != t.groups.of.end()) return listed->second;
+    char rel[48];
+    return read_in(t.fd, pid_path(rel, pid, "cgroup"), kCgroupBytes, text, t.ends) ? parse_cgroup(text)
+                                                                                   : std::string();
+  }
+};
+
+Counted counted_of(const Proc& row) {
+  return {row.pid, row.fds, row.uid, row.limit, row.hard_limit, -1, -1, row.start};
+}
+
+// The start time of a counted process: the one the scan before read where
+// its descriptor folder is the same, else read now.
+long long start_of(const Table& t, int pid, const struct stat& st, std::string& text) {
+  if (t.procfs) {
+    const auto known = std::lower_bound(t.known.begin(), t.known.end(), pid,
+                                        [](const Known& k, int id) { return k.pid < id; });
+    if (known != t.known.end() && known->pid == pid && known->inode == st.st_ino) return known->start;
+  }
+  return start_in(t.fd, pid, text, t.ends);
+}
+
+// Counts and reads the processes pids[begin, end) into `part`.
+void scan_part(const Table& t, const ScanReads& reads, size_t begin, size_t end, Part& part) {
+  TableFiles files{t, part.text};
+  ProcessReads<TableFiles> process{reads, files};
+  const Selection* s = reads.selection;
+  for (size_t i = begin; i < end; ++i) {
+    Proc row;
+    row.pid = t.pids[i];
+    struct stat st;
+    const int fds = fd_count(t, row.pid, st);
+    if (fds == kGone || fds == kNoneOfOurs) continue;
+    if (reads.owners) row.uid = owner_of(t.fd, row.pid);
+    if (fds == kUnreadable) {
+      if (s && !s->pids.empty() && pid_admitted(*s, row.pid)) part.listed.push_back(row.pid);
+      part.unreadable.push_back(counted_of(row));
+      continue;
+    }
+    row.fds = fds;
+    bool listed = false;
+    std::string cgroup;
+    const bool kept = process.keep(row, listed, cgroup);
+    if (listed) part.listed.push_back(row.pid);
+    if (!kept) continue;
+    if (reads.start_times) {
+      row.start = start_of(t, row.pid, st, part.text);
+      if (t.procfs && row.start >= 0) part.learned.push_back({row.pid, st.st_ino, row.start});
+    }
+    Counted c = counted_of(row);
+    if (reads.names || (s && s->by_name)) {
+      c.name = static_cast<int>(part.names.size());
+      part.names.append(row.comm).push_back('\0');
+    }
+    if (reads.cgroups) {
+      c.cgroup = static_cast<int>(part.cgroups.size());
+      part.cgroups.push_back(std::move(cgroup));
+    }
+    part.rows.push_back(c);
+  }
+}
+
+// How many threads share `processes` on `cpus`: none beyond the first
+// unless each has its fill of processes.
+size_t scan_threads(size_t processes, size_t cpus) {
+  return std::clamp<size_t>(processes / kProcessesPerThread, 1, std::max<size_t>(cpus, 1));
+}
+
+// The parts' records as the scan's rows, in directory order.
+void gather(std::vector<Part>& parts, size_t used, Scan& scan) {
+  size_t rows = 0, unreadable = 0;
+  for (size_t p = 0; p < used; ++p) {
+    rows += parts[p].rows.size();
+    unreadable += parts[p].unreadable.size();
+  }
+  scan.rows.reserve(rows);
+  scan.unreadable_rows.reserve(unreadable);
+  auto row_of = [](const Counted& c, const Part& part, int cgroup_base) {
+    Proc row;
+    row.pid = c.pid;
+    row.fds = c.fds < 0 ? 0 : c.fds;
+    row.uid = c.uid;
+    row.limit = c.limit;
+    row.hard_limit = c.hard_limit;
+    row.start = c.start;
+    if (c.name >= 0) parse_comm(part.names.c_str() + c.name, row);
+    if (c.cgroup >= 0) row.cgroup = cgroup_base + c.cgroup;
+    return row;
+  };
+  for (size_t p = 0; p < used; ++p) {
+    Part& part = parts[p];
+    const int base = static_cast<int>(scan.cgroups.size());
+    for (const Counted& c : part.rows) scan.rows.push_back(row_of(c, part, base));
+    for (const Counted& c : part.unreadable) scan.unreadable_rows.push_back(row_of(c, part, base));
+    scan.listed.insert(scan.listed.end(), part.listed.begin(), part.listed.end());
+    for (std::string& g : part.cgroups) scan.cgroups.push_back(std::move(g));
+  }
+  scan.unreadable = static_cast<int>(scan.unreadable_rows.size());
+}
+
+// The table the scans keep between them; a scan that finds it taken (the
+// window's sampler while the console runs) takes a table of its own.
+std::mutex g_table_taken;
+Table& g_table = *new Table;  // lives as long as the process: its threads wait idle until the end
+
+bool scan_table(Table& t, const char* root, Scan& scan, std::string& error, const ScanReads& reads) {
+  if (!open_table(t, root, error)) return false;
+  t.pids.clear();
+  while (dirent* e = readdir(t.dir)) {
+    int pid;
+    if (parse_pid(e->d_name, pid)) t.pids.push_back(pid);
+  }
+  // The kernel answers each fstatat on its own, so on a machine with
+  // thousands of processes several threads share the table.
+  size_t threads = reads.threads > 0 ? static_cast<size_t>(reads.threads) : 1;
+  if (reads.threads <= 0 && t.pids.size() >= 2 * kProcessesPerThread) {
+    if (t.cpus == 0) t.cpus = usable_cpus();
+    threads = scan_threads(t.pids.size(), t.cpus);
+  }
+  // Our own table's groups come from the hierarchies, where they can.
+  if (!(reads.cgroups && t.ids_ours && read_cgroup_tree(t.groups))) t.groups.of.clear();
+  if (t.parts.size() < threads) t.parts.resize(threads);
+  for (size_t p = 0; p < threads; ++p) t.parts[p].clear();
+  t.crew.run(threads, [&](size_t p) {
+    scan_part(t, reads, t.pids.size() * p / threads, t.pids.size() * (p + 1) / threads, t.parts[p]);
+  });
+  gather(t.parts, threads, scan);
+  if (reads.start_times && t.procfs) {
+    t.known.clear();
+    for (size_t p = 0; p < threads; ++p)
+      t.known.insert(t.known.end(), t.parts[p].learned.begin(), t.parts[p].learned.end());
+    if (!std::is_sorted(t.known.begin(), t.known.end(), [](const Known& a, const Known& b) { return a.pid < b.pid; }))
+      std::sort(t.known.begin(), t.known.end(), [](const Known& a, const Known& b) { return a.pid < b.pid; });
+  }
+  std::string& text = t.parts[0].text;
+  if (read_in(t.fd, "sys/fs/file-nr", 256, text)) parse_file_nr(text, scan.files_allocated, scan.files_max);
+  if (read_in(t.fd, "uptime", 256, text)) parse_uptime(text, scan.uptime);
+  if (!t.procfs) t.close_dir();
+  return true;
 }
 
 }  // namespace
@@ -125,85 +464,13 @@ const char* table_root(const char* proc_root, bool) { return proc_root; }
 
 const char kSystemProcTable[] = "/proc";
 
-bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool owners,
-                     bool start_times) {
-  DIR* dir = opendir(root);
-  if (!dir) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const int table = dirfd(dir);
-  if (std::strcmp(root, kSystemProcTable) == 0 && !is_procfs(table)) {
-    // A tmpfs or an empty folder over /proc would read as a system
-    // without processes.
-    error = "not the process file system";
-    closedir(dir);
-    return false;
-  }
-  const bool counts = sizes_are_counts(table);
-  // Counted into small records first: every page a table of whole rows
-  // touches while it grows costs a fault, more than the counting itself.
-  struct Counted {
-    int pid, fds, uid;
-    long long start;
-  };
-  std::vector<int> pids;
-  pids.reserve(1024);
-  while (dirent* e = readdir(dir)) {
-    int pid;
-    if (parse_pid(e->d_name, pid)) pids.push_back(pid);
-  }
-  // The kernel answers each fstatat on its own, so on a machine with
-  // thousands of processes several threads share the table; below that,
-  // starting them costs more than they save.
-  const size_t threads =
-      pids.size() < kThreadedFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
-  std::vector<std::vector<Counted>> parts(threads), unreadable(threads);
-  auto count_part = [&](size_t t) {
-    for (size_t i = pids.size() * t / threads; i < pids.size() * (t + 1) / threads; ++i) {
-      const int pid = pids[i];
-      const int fds = fd_count(table, pid, counts);
-      if (fds == kGone) continue;
-      const int uid = owners ? owner_of(table, pid) : -1;
-      (fds >= 0 ? parts : unreadable)[t].push_back({pid, fds, uid, start_times && fds >= 0 ? start_in(table, pid) : -1});
-    }
-  };
-  std::vector<std::thread> workers;
-  std::vector<size_t> ours = {0};  // the parts this thread counts itself
-  for (size_t t = 1; t < threads; ++t) {
-    // std::thread reports a thread it cannot start only by throwing; such a
-    // part is simply counted here.
-    try {
-      workers.emplace_back(count_part, t);
-    } catch (const std::system_error&) {
-      ours.push_back(t);
-    }
-  }
-  for (size_t t : ours) count_part(t);
-  for (std::thread& w : workers) w.join();
-  auto rows_of = [](const std::vector<std::vector<Counted>>& counted, std::vector<Proc>& rows) {
-    size_t total = 0;
-    for (const std::vector<Counted>& part : counted) total += part.size();
-    rows.reserve(total);
-    for (const std::vector<Counted>& part : counted)
-      for (const Counted& c : part) {
-        Proc row;
-        row.pid = c.pid;
-        row.fds = c.fds < 0 ? 0 : c.fds;
-        row.uid = c.uid;
-        row.start = c.start;
-        rows.push_back(row);
-      }
-  };
-  rows_of(parts, scan.rows);
-  rows_of(unreadable, scan.unreadable_rows);
-  scan.unreadable = static_cast<int>(scan.unreadable_rows.size());
-  std::string text;
-  if (read_in(table, "sys/fs/file-nr", 256, text))
-    parse_file_nr(text, scan.files_allocated, scan.files_max);
-  if (read_in(table, "uptime", 256, text)) parse_uptime(text, scan.uptime);
-  closedir(dir);
-  return true;
+bool scan_proc_table(const char* root, Scan& scan, std::string& error, const ScanReads& reads) {
+  // A child forked after the first scan has none of its threads.
+  static const pid_t kept_by = getpid();
+  std::unique_lock<std::mutex> taken(g_table_taken, std::try_to_lock);
+  if (taken.owns_lock() && getpid() == kept_by) return scan_table(g_table, root, scan, error, reads);
+  Table own;
+  return scan_table(own, root, scan, error, reads);
 }
 
 bool table_hides_processes(const char* root) {
@@ -246,7 +513,8 @@ void read_one(const char* root, Proc& row, const char* name, size_t limit,
 long long read_proc_start(const char* root, int pid) {
   DIR* dir = opendir(root);
   if (!dir) return -1;
-  const long long start = start_in(dirfd(dir), pid);
+  std::string text;
+  const long long start = start_in(dirfd(dir), pid, text, Ends::kAtZero);
   closedir(dir);
   return start;
 }

@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include "handle_table.h"
+#include "owners.h"
 #include "proc_files.h"
 #include "proc_table.h"
 
@@ -62,11 +63,20 @@ const char* table_root(const char* proc_root, bool handles) {
 
 const char kSystemProcTable[] = "/proc";
 
-// Owners are refused in this build before any scan, and the table is read
-// as it stands (through Wine's drive, or the system's handle table).
-bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool,
-                     bool start_times) {
-  if (is_handle_table(root)) return scan_handle_table(scan, error);
+namespace {
+
+// A process's files by path, or the handle table's names.
+struct PathFiles {
+  const char* root;
+  void comm(Proc& row) { read_proc_comm(root, row); }
+  void limits(Proc& row) { read_proc_limits(root, row); }
+  std::string cmdline(int pid) { return read_proc_cmdline(root, pid); }
+  std::string cgroup(int pid) { return read_cgroup(root, pid); }
+};
+
+// The rows of the process table at `root` (a folder, read through Wine's
+// drive), in directory order.
+bool list_table(const char* root, Scan& scan, std::string& error, bool start_times) {
   DIR* dir = opendir(root);
   if (!dir) {
     error = std::strerror(errno);
@@ -88,6 +98,33 @@ bool scan_proc_table(const char* root, Scan& scan, std::string& error, bool,
   if (read_file_prefix(path, 256, text)) parse_file_nr(text, scan.files_allocated, scan.files_max);
   std::snprintf(path, sizeof path, "%s/uptime", root);
   if (read_file_prefix(path, 256, text)) parse_uptime(text, scan.uptime);
+  return true;
+}
+
+}  // namespace
+
+// Owners are refused in this build before any scan, and the table is read
+// as it stands (through Wine's drive, or the system's handle table), one
+// process after another.
+bool scan_proc_table(const char* root, Scan& scan, std::string& error, const ScanReads& reads) {
+  if (!(is_handle_table(root) ? scan_handle_table(scan, error) : list_table(root, scan, error, reads.start_times)))
+    return false;
+  PathFiles files{root};
+  ProcessReads<PathFiles> process{reads, files};
+  size_t kept = 0;
+  for (Proc& row : scan.rows) {
+    bool listed = false;
+    std::string cgroup;
+    const bool keep = process.keep(row, listed, cgroup);
+    if (listed) scan.listed.push_back(row.pid);
+    if (!keep) continue;
+    if (reads.cgroups) {
+      row.cgroup = static_cast<int>(scan.cgroups.size());
+      scan.cgroups.push_back(cgroup);
+    }
+    scan.rows[kept++] = row;
+  }
+  scan.rows.resize(kept);
   return true;
 }
 

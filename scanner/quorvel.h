@@ -20,6 +20,7 @@ struct Proc {
   int hard_limit = 0;  // hard "Max open files"; 0 when unreadable or unlimited
   long prev = -2;  // previous count: -2 not looked up yet, -1 none
   int uid = -1;  // effective user: the owner of "/proc/PID" itself; -1 not read
+  int cgroup = -1;  // its cgroup, an index into the scan's `cgroups`; -1 not read
   // Clock ticks after boot when the process started ("stat" field 22): with
   // the id it tells a process from a later one that reuses the id. -1 unread.
   long long start = -1;

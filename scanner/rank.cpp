@@ -1,5 +1,6 @@
 #include "rank.h"
 
+#include <cstddef>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -11,12 +12,18 @@ namespace {
 // A row carries its 256-byte name: sorting thousands of them by swapping
 // moves them many times over. Sort their indexes, then put each row in its
 // place once, following the permutation's cycles, without a second table.
+// Only the first `ordered` places are sorted (a top ten of thousands); the
+// rows after them follow in no set order.
 template <class Less>
-void sort_rows(std::vector<Proc>& rows, Less less) {
+void sort_rows(std::vector<Proc>& rows, size_t ordered, Less less) {
   const size_t n = rows.size();
   std::vector<size_t> order(n);  // order[i]: the row that belongs at i
   for (size_t i = 0; i < n; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(rows[a], rows[b]); });
+  const auto by_row = [&](size_t a, size_t b) { return less(rows[a], rows[b]); };
+  if (ordered < n)
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(ordered), order.end(), by_row);
+  else
+    std::sort(order.begin(), order.end(), by_row);
   std::vector<bool> placed(n);
   for (size_t start = 0; start < n; ++start) {
     if (placed[start]) continue;
@@ -35,8 +42,8 @@ void sort_rows(std::vector<Proc>& rows, Less less) {
 
 }  // namespace
 
-void rank_rows(std::vector<Proc>& rows) {
-  sort_rows(rows, [](const Proc& a, const Proc& b) { return a.fds != b.fds ? a.fds > b.fds : a.pid < b.pid; });
+void rank_rows(std::vector<Proc>& rows, size_t ordered) {
+  sort_rows(rows, ordered, [](const Proc& a, const Proc& b) { return a.fds != b.fds ? a.fds > b.fds : a.pid < b.pid; });
 }
 
 namespace {
@@ -61,9 +68,9 @@ int compare_known(const std::optional<T>& a, const std::optional<T>& b, bool asc
 
 }  // namespace
 
-void rank_rows_by(std::vector<Proc>& rows, SortKey key, double since) {
-  if (key == SortKey::kFds) return rank_rows(rows);
-  sort_rows(rows, [key, since](const Proc& a, const Proc& b) {
+void rank_rows_by(std::vector<Proc>& rows, SortKey key, double since, size_t ordered) {
+  if (key == SortKey::kFds) return rank_rows(rows, ordered);
+  sort_rows(rows, ordered, [key, since](const Proc& a, const Proc& b) {
     int c = 0;
     if (key == SortKey::kPercent) c = compare_headroom(a, b);
     if (key == SortKey::kName) c = std::strcmp(a.comm, b.comm);

@@ -327,15 +327,13 @@ TEST(LeakOwners, NobodyCountsRootsHolderExactly) {
   Outcome o = sb.run_as(kNobody, {"-p", pid_text(d)});
   EXPECT_EQ(0, o.code) << o.err;
   EXPECT_EQ(table_of({row_of(d, config)}), o.out);
-  // Processes without descriptors to report (kernel threads) cannot be
-  // counted by another user; they are said to be unreadable, never 0.
+  // The kernel tells everyone every process's count; processes without
+  // descriptors that another user may not open (kernel threads) hold none
+  // and are left out, never said to be unreadable.
   o = sb.run_as(kNobody, {"--logic", "run", "--verbose", "-p", pid_text(d)});
   EXPECT_EQ(table_of({row_of(d, config)}), o.out);
   const std::vector<std::string> err = split_lines(o.err);
-  ASSERT_EQ(2u, err.size()) << o.err;
-  EXPECT_TRUE(std::regex_match(err[1], std::regex("quorvel: [1-9][0-9]* processes unreadable "
-                                                  "\\(their descriptors are not counted\\)")))
-      << err[1];
+  ASSERT_EQ(1u, err.size()) << o.err;
 }
 
 TEST(LeakGroups, SumsByCommandUserAndCgroup) {

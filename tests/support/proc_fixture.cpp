@@ -20,6 +20,8 @@ ProcFixture::ProcFixture(const std::vector<FixtureProc>& procs) {
     const std::string dir = dir_ / std::to_string(p.pid);
     write_file(dir + "/comm", p.comm + "\n");
     write_file(dir + "/limits", limits_text(p.soft_limit));
+    if (!p.cgroup.empty()) write_file(dir + "/cgroup", p.cgroup);
+    if (!p.cmdline.empty()) write_file(dir + "/cmdline", p.cmdline);
     set_fds(p.pid, p.fds);
   }
 }

@@ -13,6 +13,8 @@ struct FixtureProc {
   std::string comm;  // at most 15 bytes, as the kernel keeps it
   int fds;
   long soft_limit = 1024;
+  std::string cgroup = "";  // the "cgroup" file's text; empty: no such file
+  std::string cmdline = "";  // arguments ended by NUL bytes; empty: no such file
 };
 
 class ProcFixture {

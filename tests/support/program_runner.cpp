@@ -280,7 +280,10 @@ std::string Sandbox::hand_to(int uid, std::vector<EnvVar>& env) const {
   const std::string copy = bin + "/quorvel";
   std::error_code ec;
   std::filesystem::create_directory(bin, ec);
-  if (!ec) std::filesystem::copy_file(program(), copy, std::filesystem::copy_options::overwrite_existing, ec);
+  // Renamed into place: the copy a run before started may not be free for
+  // writing yet (a threaded program's image is let go after it is reaped).
+  if (!ec) std::filesystem::copy_file(program(), copy + ".new", std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) std::filesystem::rename(copy + ".new", copy, ec);
   if (!ec) {
     const char* lsan = std::getenv("LSAN_OPTIONS");
     std::optional<std::string> moved = lsan ? with_suppressions_in(lsan, bin, ec) : std::nullopt;

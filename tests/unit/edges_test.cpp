@@ -146,8 +146,7 @@ TEST(Unseen, UnreadableProcessesTheSelectionMayHaveAskedFor) {
 // where one of them could be among those asked for.
 TEST(Unseen, HiddenProcessesMayBeSelected) {
   Scan scan;
-  scan.rows = {process(10, 5)};
-  scan.unreadable_rows = {process(11, 0)};
+  scan.listed = {10, 11};  // a row and an unreadable process
   const struct {
     std::vector<int> pids, uids;
     bool may;

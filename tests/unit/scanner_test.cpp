@@ -195,7 +195,7 @@ TEST(RealProcess, ChildAppearsWithItsExactCountLimitAndWarning) {
 
 namespace {
 
-// Past a thousand processes the scan is shared among threads: every
+// A large table is shared among as many threads as the CPUs allow: every
 // process is still counted once, and exactly.
 TEST_F(ScannerTest, LargeTablesAreCountedWholeAcrossThreads) {
   constexpr int kProcs = 1500;
