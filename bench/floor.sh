@@ -5,13 +5,17 @@
 # threads (T = the CPUs of CPUS), which also shows from how many processes a
 # thread pays; at OPTIONS_AT processes the options that read a file of every
 # process against the plain -n 10, in the same run. One hyperfine run per
-# size; summary.md holds the medians and the ratios the aims are about.
+# size, and during the first load one more of the floor on only the first
+# N processes for each N of SMALL (where threads start to pay, below the
+# machine's own table); summary.md holds the medians and the ratios the
+# aims are about.
 #
 #   BUILD_DIR   build folder with the bench targets (default build)
 #   QUORVEL     the program to time (default $BUILD_DIR/quorvel, built)
 #   CPUS        the CPUs to run on, a taskset list (default 0-6)
 #   SIZES       processes of each load (default "300 600 1000 2000 3000 10000")
 #   OPTIONS_AT  the size at which the options are timed (default 3000)
+#   SMALL       the small tables of the floor (default "25 50 100 200 400")
 #   FDS         descriptors per process (default 10)
 #   RUNS        hyperfine runs per command (default 40), WARMUP (default 5)
 #   OUT_DIR     results (default $BUILD_DIR/bench-results/floor)
@@ -23,6 +27,7 @@ RUNS=${RUNS:-40}
 WARMUP=${WARMUP:-5}
 CPUS=${CPUS:-0-6}
 OPTIONS_AT=${OPTIONS_AT:-3000}
+SMALL=${SMALL-"25 50 100 200 400"}
 . "$ROOT/bench/load.sh"
 bench_setup floor fstatat_loop
 T=$(taskset -c "$CPUS" nproc)  # bench_hyperfine pins every run to CPUS
@@ -33,10 +38,22 @@ echo "cpus: $CPUS ($T)" | tee -a "$OUT_DIR/machine.txt"
 COMM_RE='^fd_lo+ad$'
 CMDLINE_RE='fd_load -p [0-9]+ -f'
 
+THREADS=$(printf '%s\n' 1 2 4 "$T" | sort -nu)
+
+time_small() {
+  local n t cmds=()
+  for n in $SMALL; do
+    for t in $THREADS; do
+      cmds+=(-n "fstatat_loop -n $n -t $t" "$B/fstatat_loop -n $n -t $t")
+    done
+  done
+  bench_hyperfine floor-small "${cmds[@]}"
+}
+
 time_size() {
   local procs=$1 t
   local cmds=(-n "quorvel -n 10" "$QUORVEL -n 10")
-  for t in $(printf '%s\n' 1 2 4 "$T" | sort -nu); do
+  for t in $THREADS; do
     cmds+=(-n "fstatat_loop -t $t" "$B/fstatat_loop -t $t")
   done
   if [ "$procs" = "$OPTIONS_AT" ]; then
@@ -57,8 +74,9 @@ time_size() {
   fi
   in_proc >"$OUT_DIR/in-proc-$procs.txt"
   bench_hyperfine "floor-$procs" "${cmds[@]}"
+  if [ -n "$SMALL" ] && [ "$procs" = "${SIZES%% *}" ]; then time_small; fi
 }
 each_load time_size
 
-python3 "$ROOT/bench/floor_summary.py" "$OUT_DIR" "$T" "$OPTIONS_AT" $SIZES | tee "$OUT_DIR/summary.md"
+SMALL="$SMALL" python3 "$ROOT/bench/floor_summary.py" "$OUT_DIR" "$T" "$OPTIONS_AT" $SIZES | tee "$OUT_DIR/summary.md"
 echo "results in $OUT_DIR"

@@ -1,15 +1,17 @@
 """The summary of bench/floor.sh: medians and the ratios its aims are about.
 
 Usage: floor_summary.py OUT_DIR T OPTIONS_AT SIZE...
-Reads OUT_DIR/floor-SIZE.json (hyperfine) and OUT_DIR/in-proc-SIZE.txt,
-prints markdown.
+Reads OUT_DIR/floor-SIZE.json (hyperfine), OUT_DIR/in-proc-SIZE.txt and,
+with SMALL (N...) in the environment, OUT_DIR/floor-small.json; prints
+markdown.
 """
 import json
+import os
 import sys
 
 
-def medians(out_dir, size):
-    with open(f"{out_dir}/floor-{size}.json") as f:
+def medians(out_dir, name):
+    with open(f"{out_dir}/floor-{name}.json") as f:
         return {r["command"]: r["median"] * 1000 for r in json.load(f)["results"]}
 
 
@@ -46,6 +48,17 @@ def main():
         cells = [f"{m['fstatat_loop -t 1'] / m[f'fstatat_loop -t {t}']:.2f} ({n // t})"
                  for t in threads[1:]]
         print(f"| {n} | " + " | ".join(cells) + " |")
+
+    small = os.environ.get("SMALL", "").split()
+    if small:
+        m = medians(out_dir, "small")
+        print("\n## Small tables: the first N processes only, -t 1 / -t k (median of -t 1 in ms)\n")
+        print("| N | -t 1 | " + " | ".join(f"-t {t} (processes a thread)" for t in threads[1:]) + " |")
+        print("|---:|---:|" + "---:|" * (len(threads) - 1))
+        for n in small:
+            one = m[f"fstatat_loop -n {n} -t 1"]
+            cells = [f"{one / m[f'fstatat_loop -n {n} -t {t}']:.2f} ({int(n) // t})" for t in threads[1:]]
+            print(f"| {n} | {one:.2f} | " + " | ".join(cells) + " |")
 
     if options_at in runs:
         m = runs[options_at]

@@ -8,6 +8,9 @@
  * With -t T (T > 1) the ids are listed first and T threads share the
  * calls: the floor of a scan split across threads.
  *
+ * With -n N only the first N numeric entries are looked at: a table as
+ * small as wanted on a machine that runs more, to see where threads pay.
+ *
  * With -u WAY each counted process's effective user is learnt too, and the
  * line ends with how many root owns; what the owner costs beside the count:
  *   -u stat    fstatat of PID itself, whose owner is the effective user
@@ -15,8 +18,8 @@
  *   -u status  open, read and close PID/status and parse the second field
  *              of its "Uid:" line (the obvious way).
  *
- * Usage: fstatat_loop [-t THREADS] [-u stat|status] [PROC_ROOT]
- *        (default 1 thread, no owner, /proc)
+ * Usage: fstatat_loop [-t THREADS] [-n N] [-u stat|status] [PROC_ROOT]
+ *        (default 1 thread, every process, no owner, /proc)
  */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -88,21 +91,24 @@ static void add_part(struct part *total, const struct part *p) {
 
 int main(int argc, char **argv) {
   int threads = 1, opt;
+  long most = kMaxPids;
   enum way way = kNoOwner;
-  while ((opt = getopt(argc, argv, "t:u:")) != -1) {
+  while ((opt = getopt(argc, argv, "t:n:u:")) != -1) {
     if (opt == 't') {
       threads = atoi(optarg);
+    } else if (opt == 'n') {
+      most = atol(optarg);
     } else if (opt == 'u' && strcmp(optarg, "stat") == 0) {
       way = kStat;
     } else if (opt == 'u' && strcmp(optarg, "status") == 0) {
       way = kStatus;
     } else {
-      fprintf(stderr, "usage: fstatat_loop [-t THREADS] [-u stat|status] [PROC_ROOT]\n");
+      fprintf(stderr, "usage: fstatat_loop [-t THREADS] [-n N] [-u stat|status] [PROC_ROOT]\n");
       return 2;
     }
   }
-  if (threads < 1 || threads > kMaxThreads) {
-    fprintf(stderr, "fstatat_loop: threads must be 1..%d\n", kMaxThreads);
+  if (threads < 1 || threads > kMaxThreads || most < 1 || most > kMaxPids) {
+    fprintf(stderr, "fstatat_loop: threads must be 1..%d, N 1..%d\n", kMaxThreads, kMaxPids);
     return 2;
   }
   const char *root = optind < argc ? argv[optind] : "/proc";
@@ -113,14 +119,18 @@ int main(int argc, char **argv) {
   }
   struct part total = {.table = dirfd(proc), .way = way};
   struct dirent *e;
+  long seen = 0;
   if (threads == 1) {
-    while ((e = readdir(proc)) != NULL)
-      if (e->d_name[0] >= '0' && e->d_name[0] <= '9') stat_one(e->d_name, &total);
+    while (seen < most && (e = readdir(proc)) != NULL)
+      if (e->d_name[0] >= '0' && e->d_name[0] <= '9') {
+        stat_one(e->d_name, &total);
+        ++seen;
+      }
   } else {
     int *pids = malloc(sizeof *pids * kMaxPids);
     long n = 0;
     if (!pids) return 1;
-    while ((e = readdir(proc)) != NULL && n < kMaxPids)
+    while (n < most && (e = readdir(proc)) != NULL)
       if (e->d_name[0] >= '0' && e->d_name[0] <= '9') pids[n++] = atoi(e->d_name);
     pthread_t tid[kMaxThreads];
     struct part parts[kMaxThreads];
