@@ -9,8 +9,16 @@ stop_load() {
   wait "$LOAD_PID" 2>/dev/null || true
   LOAD_PID=""
 }
-trap stop_load EXIT
-trap 'stop_load; trap - EXIT; exit 130' INT TERM HUP
+# A hyperfine run in progress (bench_hyperfine) ends with the script too.
+HYPERFINE_PID=""
+stop_hyperfine() {
+  [ -n "$HYPERFINE_PID" ] || return 0
+  kill -TERM "$HYPERFINE_PID" 2>/dev/null || true
+  wait "$HYPERFINE_PID" 2>/dev/null || true
+  HYPERFINE_PID=""
+}
+trap 'stop_hyperfine; stop_load' EXIT
+trap 'stop_hyperfine; stop_load; trap - EXIT; exit 130' INT TERM HUP
 
 # start_load FD_LOAD PROCS FDS LOG [FLAG] starts the load (FLAG: -s for
 # sockets) and waits at most a minute for it to say it is ready; without
@@ -98,10 +106,15 @@ each_load() {
 # bench_hyperfine NAME ARG... is one hyperfine run (no shell) with the
 # script's runs, its tables kept as OUT_DIR/NAME.md and NAME.json; with CPUS
 # set (a taskset list) hyperfine and all it times run on those CPUs only.
+# It runs in the background so that a signal to the script ends it at once
+# (the trap), not after the whole run.
 bench_hyperfine() {
   local name=$1 pin=()
   shift
   [ -z "${CPUS:-}" ] || pin=(taskset -c "$CPUS")
   "${pin[@]}" hyperfine -N --warmup "$WARMUP" --runs "$RUNS" \
-    --export-markdown "$OUT_DIR/$name.md" --export-json "$OUT_DIR/$name.json" "$@"
+    --export-markdown "$OUT_DIR/$name.md" --export-json "$OUT_DIR/$name.json" "$@" &
+  HYPERFINE_PID=$!
+  wait "$HYPERFINE_PID"
+  HYPERFINE_PID=""
 }
