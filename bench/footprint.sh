@@ -41,9 +41,7 @@ CPU_CG=/sys/fs/cgroup/cpu
 CG=""
 SERVER=""
 stop_server() {
-  [ -n "$SERVER" ] || return 0
-  kill -TERM "$SERVER" 2>/dev/null || true
-  wait "$SERVER" 2>/dev/null || true
+  stop_job "$SERVER"
   SERVER=""
 }
 cleanup() {

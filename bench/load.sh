@@ -9,12 +9,16 @@ stop_load() {
   wait "$LOAD_PID" 2>/dev/null || true
   LOAD_PID=""
 }
+# stop_job PID ends one background job of the script, if any, and reaps it.
+stop_job() {
+  [ -n "$1" ] || return 0
+  kill -TERM "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 # A hyperfine run in progress (bench_hyperfine) ends with the script too.
 HYPERFINE_PID=""
 stop_hyperfine() {
-  [ -n "$HYPERFINE_PID" ] || return 0
-  kill -TERM "$HYPERFINE_PID" 2>/dev/null || true
-  wait "$HYPERFINE_PID" 2>/dev/null || true
+  stop_job "$HYPERFINE_PID"
   HYPERFINE_PID=""
 }
 trap 'stop_hyperfine; stop_load' EXIT
