@@ -29,6 +29,17 @@ bool read_fds_of(const char* root, int pid, std::vector<FdEntry>& entries, Resul
   return false;
 }
 
+std::map<int, std::string> fd_keys_of(const char* root, int pid) {
+  std::map<int, std::string> keys;
+  std::vector<FdEntry> entries;
+  Result unread;
+  if (!read_fds_of(root, pid, entries, unread)) return keys;
+  NetNamespaces namespaces(root);
+  const SocketTable* sockets = namespaces.tables_for(pid, entries);
+  for (const FdEntry& e : entries) keys[e.fd] = describe_fd(e, sockets).key;
+  return keys;
+}
+
 Result fd_listing_result(const char* root, int pid, OutputFormat format, bool summary) {
   Result r;
   std::vector<FdEntry> entries;

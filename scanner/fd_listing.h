@@ -2,6 +2,8 @@
 // "--fds" for one process.
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "fd_kinds.h"
@@ -14,6 +16,10 @@ std::vector<RowKinds> shown_row_kinds(const char* root, const std::vector<Proc>&
 // The descriptors of process `pid`; false with the error (exit 1) in `r`
 // when it does not exist or cannot be read.
 bool read_fds_of(const char* root, int pid, std::vector<FdEntry>& entries, Result& r);
+
+// What each of process `pid`'s descriptors is, as "--types" counts it, by
+// descriptor; empty when they cannot be read (it has ended).
+std::map<int, std::string> fd_keys_of(const char* root, int pid);
 
 // The listing of process `pid` (with `summary`, its distinct targets) in
 // `format`, or the error (exit 1) when it does not exist or cannot be read.

@@ -126,12 +126,14 @@ char* scratch(size_t size) {
   return buffer.get();
 }
 
-// At most `limit` bytes of the file `name` in the directory `dir`; false
-// when it cannot be opened or read.
-bool read_in(int dir, const char* name, size_t limit, std::string& text, Ends ends = Ends::kAtZero) {
+// At most `limit` bytes of the file `name` in the directory `dir`, read
+// through `buffer` (at least `limit` bytes; null: this thread's scratch);
+// false when it cannot be opened or read.
+bool read_in(int dir, const char* name, size_t limit, std::string& text, Ends ends = Ends::kAtZero,
+             char* buffer = nullptr) {
   int fd = openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  char* buffer = scratch(limit);
+  if (!buffer) buffer = scratch(limit);
   size_t got = 0;
   while (got < limit) {
     ssize_t n = read(fd, buffer + got, limit - got);
@@ -146,10 +148,10 @@ bool read_in(int dir, const char* name, size_t limit, std::string& text, Ends en
 }
 
 // The start time of a process, relative to the table; -1 unreadable.
-long long start_in(int table, int pid, std::string& text, Ends ends) {
+long long start_in(int table, int pid, std::string& text, Ends ends, char* buffer = nullptr) {
   char rel[48];
   long long start = -1;
-  if (read_in(table, pid_path(rel, pid, "stat"), kStatBytes, text, ends)) parse_start_time(text, start);
+  if (read_in(table, pid_path(rel, pid, "stat"), kStatBytes, text, ends, buffer)) parse_start_time(text, start);
   return start;
 }
 
@@ -171,7 +173,10 @@ struct Counted {
   long long start;
 };
 
-// What one thread's share of the processes gave, and its buffers.
+// What one thread's share of the processes gave, and its buffers. The
+// scan's own thread makes them large enough beforehand, so that a thread
+// of the crew, which never allocates, gets no heap of its own (one more
+// resident heap per thread) for a plain scan or a watch.
 struct Part {
   std::vector<Counted> rows, unreadable;
   std::vector<int> listed;
@@ -179,6 +184,27 @@ struct Part {
   std::vector<std::string> cgroups;
   std::vector<Known> learned;  // start times for the next scan
   std::string text;  // the file in hand
+  std::unique_ptr<char[]> buffer;  // what it is read through
+  size_t buffer_size = 0;
+
+  void make_room(size_t processes, const ScanReads& reads) {
+    rows.reserve(processes);
+    unreadable.reserve(processes);
+    const Selection* s = reads.selection;
+    if (s) listed.reserve(s->pids.size());
+    if (reads.names || (s && s->by_name)) names.reserve(processes * 24);
+    if (reads.cgroups) cgroups.reserve(processes);
+    if (reads.start_times) learned.reserve(processes);
+    size_t file = kStatBytes;
+    if (reads.limits) file = std::max(file, kLimitsBytes);
+    if (reads.cgroups) file = std::max(file, kCgroupBytes);
+    if (s && s->by_cmdline) file = std::max(file, kCmdlineBytes);
+    text.reserve(file);
+    if (buffer_size < file) {
+      buffer.reset(new char[file]);
+      buffer_size = file;
+    }
+  }
   void clear() {
     rows.clear();
     unreadable.clear();
@@ -287,14 +313,15 @@ int limit_of(rlim_t value) {
   return value == RLIM_INFINITY || value == 0 || value > static_cast<rlim_t>(INT_MAX) ? 0 : static_cast<int>(value);
 }
 
-// A process's files read relative to the open table, into the part's buffer.
+// A process's files read relative to the open table, through the part's buffer.
 struct TableFiles {
   const Table& t;
   std::string& text;
+  char* buffer;
 
   void comm(Proc& row) {
     char rel[48];
-    if (read_in(t.fd, pid_path(rel, row.pid, "comm"), kCommBytes, text, t.ends)) parse_comm(text, row);
+    if (read_in(t.fd, pid_path(rel, row.pid, "comm"), kCommBytes, text, t.ends, buffer)) parse_comm(text, row);
   }
   // Asking the kernel for the limit spares it formatting the whole table
   // of limits; it answers only about a process we may change, so for the
@@ -307,17 +334,17 @@ struct TableFiles {
       return;
     }
     char rel[48];
-    if (read_in(t.fd, pid_path(rel, row.pid, "limits"), kLimitsBytes, text, t.ends)) parse_limits(text, row);
+    if (read_in(t.fd, pid_path(rel, row.pid, "limits"), kLimitsBytes, text, t.ends, buffer)) parse_limits(text, row);
   }
   std::string cmdline(int pid) {
     char rel[48];
-    return read_in(t.fd, pid_path(rel, pid, "cmdline"), kCmdlineBytes, text) ? text : std::string();
+    return read_in(t.fd, pid_path(rel, pid, "cmdline"), kCmdlineBytes, text, Ends::kAtZero, buffer) ? text : std::string();
   }
   std::string cgroup(int pid) {
     const auto listed = t.groups.of.find(pid);
     if (listed != t.groups.of.end()) return listed->second;
     char rel[48];
-    return read_in(t.fd, pid_path(rel, pid, "cgroup"), kCgroupBytes, text, t.ends) ? parse_cgroup(text)
+    return read_in(t.fd, pid_path(rel, pid, "cgroup"), kCgroupBytes, text, t.ends, buffer) ? parse_cgroup(text)
                                                                                    : std::string();
   }
 };
@@ -328,18 +355,18 @@ Counted counted_of(const Proc& row) {
 
 // The start time of a counted process: the one the scan before read where
 // its descriptor folder is the same, else read now.
-long long start_of(const Table& t, int pid, const struct stat& st, std::string& text) {
+long long start_of(const Table& t, int pid, const struct stat& st, Part& part) {
   if (t.procfs) {
     const auto known = std::lower_bound(t.known.begin(), t.known.end(), pid,
                                         [](const Known& k, int id) { return k.pid < id; });
     if (known != t.known.end() && known->pid == pid && known->inode == st.st_ino) return known->start;
   }
-  return start_in(t.fd, pid, text, t.ends);
+  return start_in(t.fd, pid, part.text, t.ends, part.buffer.get());
 }
 
 // Counts and reads the processes pids[begin, end) into `part`.
 void scan_part(const Table& t, const ScanReads& reads, size_t begin, size_t end, Part& part) {
-  TableFiles files{t, part.text};
+  TableFiles files{t, part.text, part.buffer.get()};
   ProcessReads<TableFiles> process{reads, files};
   const Selection* s = reads.selection;
   for (size_t i = begin; i < end; ++i) {
@@ -361,7 +388,7 @@ void scan_part(const Table& t, const ScanReads& reads, size_t begin, size_t end,
     if (listed) part.listed.push_back(row.pid);
     if (!kept) continue;
     if (reads.start_times) {
-      row.start = start_of(t, row.pid, st, part.text);
+      row.start = start_of(t, row.pid, st, part);
       if (t.procfs && row.start >= 0) part.learned.push_back({row.pid, st.st_ino, row.start});
     }
     Counted c = counted_of(row);
@@ -437,7 +464,10 @@ bool scan_table(Table& t, const char* root, Scan& scan, std::string& error, cons
   // Our own table's groups come from the hierarchies, where they can.
   if (!(reads.cgroups && t.ids_ours && read_cgroup_tree(t.groups))) t.groups.of.clear();
   if (t.parts.size() < threads) t.parts.resize(threads);
-  for (size_t p = 0; p < threads; ++p) t.parts[p].clear();
+  for (size_t p = 0; p < threads; ++p) {
+    t.parts[p].clear();
+    t.parts[p].make_room(t.pids.size() / threads + 1, reads);
+  }
   t.crew.run(threads, [&](size_t p) {
     scan_part(t, reads, t.pids.size() * p / threads, t.pids.size() * (p + 1) / threads, t.parts[p]);
   });

@@ -12,7 +12,7 @@
 
 #include "bpf_library.h"
 #include "dw_library.h"
-#include "fd_kinds.h"
+#include "fd_listing.h"
 // The skeleton calls libbpf by name: these names are the loaded library's.
 #define bpf_object__open_skeleton g_libbpf.bpf_object__open_skeleton
 #define bpf_object__load_skeleton g_libbpf.bpf_object__load_skeleton
@@ -21,8 +21,6 @@
 #define bpf_object__destroy_skeleton g_libbpf.bpf_object__destroy_skeleton
 #include <fd_trace.skel.h>  // made by bpftool in the build tree
 #include "fd_trace_event.h"
-#include "net_namespaces.h"
-#include "owners.h"
 #include "trace.h"
 #include "trace_report.h"
 #include "trace_symbols.h"
@@ -141,19 +139,6 @@ bool process_exists(const char* proc_root, int pid) {
   return paren && paren[1] == ' ' && paren[2] != 'Z' && paren[2] != 'X';
 }
 
-// The kind of each of the process's descriptors now, as "--types" counts
-// it; empty when they cannot be read (it has ended).
-std::map<int, std::string> kinds_now(const char* proc_root, int pid) {
-  std::vector<FdEntry> entries;
-  std::string error;
-  std::map<int, std::string> kinds;
-  if (!list_fds(proc_root, pid, entries, error)) return kinds;
-  NetNamespaces namespaces(proc_root);
-  const SocketTable* sockets = namespaces.tables_for(pid, entries);
-  for (const FdEntry& e : entries) kinds[e.fd] = describe_fd(e, sockets).key;
-  return kinds;
-}
-
 // The two counters of fd_trace.bpf.c's "lost" map.
 unsigned long long lost_events(const fd_trace* skel) {
   unsigned long long total = 0;
@@ -178,7 +163,7 @@ struct Tracer {
     r.closed = table.closed;
     r.lost = lost;
     r.ended = ended;
-    const std::map<int, std::string> now = kinds_now(proc_root, pid);
+    const std::map<int, std::string> now = fd_keys_of(proc_root, pid);
     const auto kind_of = [&now](int fd, const std::string& fallback) {
       const auto it = now.find(fd);
       return it != now.end() ? it->second : fallback;
@@ -227,7 +212,7 @@ Result trace_run(const ScanOptions& o, const char* proc_root) {
   // Attached first, listed then: a descriptor opened in between is seen
   // twice, and its event moves it from "before" to the traced ones.
   Tracer tracer{proc_root, pid, {}, FrameNamer(pid)};
-  tracer.table.before = kinds_now(proc_root, pid);
+  tracer.table.before = fd_keys_of(proc_root, pid);
   ring_buffer* events = g_libbpf.ring_buffer__new(g_libbpf.bpf_map__fd(skel->maps.events), on_event, &tracer, nullptr);
   if (!events) {
     fd_trace__destroy(skel);

@@ -8,20 +8,15 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,56 +29,15 @@ namespace {
 
 using V = std::vector<std::string>;
 
-// A child that keeps exactly the descriptors `keep` of the test (same
-// numbers) and, when given, what `setup` opens in it after the others are
-// closed; `setup` writes what the test must know to its report descriptor
-// and returns false when it cannot do its part. Killed when the object goes.
-class Holder {
- public:
-  Holder(const std::vector<int>& keep, const char* comm, bool (*setup)(int report) = nullptr) {
-    int ready[2];
-    if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-      if (getppid() != parent) _exit(0);
-      for (int fd = 0; fd < 65536; ++fd)
-        if (fd != ready[1] && std::find(keep.begin(), keep.end(), fd) == keep.end()) close(fd);
-      if (setup && !setup(ready[1])) _exit(1);
-      prctl(PR_SET_NAME, comm, 0, 0, 0);
-      alarm(300);
-      close(ready[1]);  // the table is final
-      for (int i = 0; i < 1000; ++i) pause();
-      _exit(0);
-    }
-    close(ready[1]);
-    char buf[256];
-    for (int i = 0; i < 100; ++i) {
-      const ssize_t n = read(ready[0], buf, sizeof buf);
-      if (n == 0 || (n < 0 && errno != EINTR)) break;
-      if (n > 0) report_.append(buf, static_cast<size_t>(n));
-    }
-    close(ready[0]);
-    int status;
-    if (waitpid(pid_, &status, WNOHANG) != 0) pid_ = -1;
-  }
-  ~Holder() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  bool up() const { return pid_ > 0; }
-  std::string pid() const { return std::to_string(pid_); }
-  const std::string& report() const { return report_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string report_;
-};
+// A decoy that keeps exactly the descriptors `keep` of the test (same
+// numbers) and what `setup` (when given) opens in it after the others are
+// closed.
+DecoyConfig holding(const std::vector<int>& keep, const char* comm, bool (*setup)(int report) = nullptr) {
+  DecoyConfig config{comm};
+  config.keep = keep;
+  config.setup = setup;
+  return config;
+}
 
 // Closes the test's own copies once a holder has them.
 void close_all(const std::vector<int>& fds) {
@@ -167,12 +121,11 @@ TEST(WhatKinds, FromTheFileItselfNotItsName) {
   unlink((dir / "gone").c_str());
   const std::vector<int> fds = {d, live, gone, fifo, s};
   for (int fd : fds) ASSERT_GE(fd, 0);
-  Holder h(fds, "qv-kinds2");
+  const Decoy h(holding(fds, "qv-kinds2"));
   close_all(fds);
   unlink(shm.c_str());  // the holder keeps it open; the kind is "deleted" once unlinked
-  ASSERT_TRUE(h.up());
   Sandbox sb;
-  const Outcome o = sb.run({"--fds", h.pid()});
+  const Outcome o = sb.run({"--fds", std::to_string(h.pid())});
   ASSERT_EQ(0, o.code) << o.err;
   const std::map<int, std::string> want = {
       {d, listing_line(d, "dir", dir.path())},
@@ -195,10 +148,10 @@ TEST(WhatKinds, SharedMemoryAndADeviceOutsideDev) {
   const bool made = mknod((dir / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
   const int dev = made ? open((dir / "null").c_str(), O_RDONLY) : -1;
   if (dev >= 0) fds.push_back(dev);
-  Holder h(fds, "qv-shm");
+  const Decoy h(holding(fds, "qv-shm"));
   close_all(fds);
   Sandbox sb;
-  const Outcome o = sb.run({"--fds", h.pid()});
+  const Outcome o = sb.run({"--fds", std::to_string(h.pid())});
   unlink(shm.c_str());
   ASSERT_EQ(0, o.code) << o.err;
   std::map<int, std::string> want = {{s, listing_line(s, "shm", shm)}};
@@ -215,7 +168,7 @@ struct SocketHolder {
   int pair[2] = {-1, -1};
   std::string abstract_name = "qv-what-" + std::to_string(getpid());
   int port = 0, udp_port = 0;
-  std::unique_ptr<Holder> holder;
+  std::unique_ptr<Decoy> holder;
 
   SocketHolder() {
     listener = tcp_listener();
@@ -240,7 +193,7 @@ struct SocketHolder {
     abstract = unix_bound(abstract_name, true);
     socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
     const std::vector<int> fds = all();
-    holder = std::make_unique<Holder>(fds, "qv-sockets");
+    holder = std::make_unique<Decoy>(holding(fds, "qv-sockets"));
     close_all(fds);
   }
   std::vector<int> all() const { return {listener, client, accepted, closing, udp, named, abstract, pair[0], pair[1]}; }
@@ -250,9 +203,9 @@ TEST(WhatSockets, EndpointsAndStatesFromTheTables) {
   if (under_runner()) GTEST_SKIP() << "refused under Wine (LeakPlatform)";
   SocketHolder s;
   for (int fd : s.all()) ASSERT_GE(fd, 0);
-  ASSERT_TRUE(s.holder->up());
+  const std::string pid = std::to_string(s.holder->pid());
   Sandbox sb;
-  Outcome o = sb.run({"--fds", s.holder->pid()});
+  Outcome o = sb.run({"--fds", pid});
   ASSERT_EQ(0, o.code) << o.err;
   const std::string server = strf("127.0.0.1:%d", s.port);
   const std::string udp = strf("[::1]:%d", s.udp_port);
@@ -274,7 +227,7 @@ TEST(WhatSockets, EndpointsAndStatesFromTheTables) {
   for (auto& entry : got) entry.second = ephemeral_masked(entry.second, s.port);
   EXPECT_EQ(want, got) << o.out;
 
-  o = sb.run({"--types", "-p", s.holder->pid()});
+  o = sb.run({"--types", "-p", pid});
   ASSERT_EQ(0, o.code) << o.err;
   EXPECT_EQ("       types: 4 unix, 2 tcp:established, 1 tcp:close_wait, 1 tcp:listen, 1 udp\n", split_lines(o.out).back() + "\n")
       << o.out;
@@ -300,20 +253,19 @@ bool own_namespace(int report) {
 
 TEST(WhatSockets, AContainersFromItsOwnNamespace) {
   if (under_runner()) GTEST_SKIP() << "refused under Wine (LeakPlatform)";
-  Holder inside({}, "qv-netns", own_namespace);
-  ASSERT_TRUE(inside.up());
+  const Decoy inside(holding({}, "qv-netns", own_namespace));
   if (inside.report() == "unshare refused") GTEST_SKIP() << "no network namespace of our own: unshare refused";
   int fd = -1, port = 0;
   ASSERT_EQ(2, std::sscanf(inside.report().c_str(), "%d %d", &fd, &port)) << inside.report();
   const int host_listener = tcp_listener();
-  Holder outside({host_listener}, "qv-hostns");
+  const Decoy outside(holding({host_listener}, "qv-hostns"));
   close(host_listener);
   Sandbox sb;
-  Outcome o = sb.run({"--fds", inside.pid()});
+  Outcome o = sb.run({"--fds", std::to_string(inside.pid())});
   ASSERT_EQ(0, o.code) << o.err;
   EXPECT_EQ((std::map<int, std::string>{{fd, listing_line(fd, "tcp", strf("tcp 0.0.0.0:%d listen", port))}}),
             listing_lines(o.out));
-  o = sb.run({"--types", "-p", inside.pid() + "," + outside.pid()});
+  o = sb.run({"--types", "-p", strf("%d,%d", inside.pid(), outside.pid())});
   ASSERT_EQ(0, o.code) << o.err;
   const std::vector<std::string> lines = split_lines(o.out);
   ASSERT_EQ(5u, lines.size()) << o.out;
@@ -349,30 +301,30 @@ TEST(WhatRepeats, SummaryAndDeletedFiles) {
   ASSERT_EQ(0, pipe(ends));
   fds.insert(fds.end(), {ends[0], ends[1]});
   for (int fd : fds) ASSERT_GE(fd, 0);
-  Holder h(fds, "qv-deleted");
+  const Decoy h(holding(fds, "qv-deleted"));
   close_all(fds);
-  ASSERT_TRUE(h.up());
+  const std::string pid = std::to_string(h.pid());
   Sandbox sb;
-  Outcome o = sb.run({"--fds", h.pid(), "--summary"});
+  Outcome o = sb.run({"--fds", pid, "--summary"});
   EXPECT_EQ(0, o.code) << o.err;
   EXPECT_EQ(strf("3  file            %s\n", (dir / "app.log").c_str()) +
                 strf("3  tcp:close_wait  -> 127.0.0.1:%d\n", port) +
                 strf("2  deleted         %s (deleted)\n", (dir / "gone").c_str()) + "2  pipe\n" +
                 strf("1  deleted         %s (deleted)\n", (dir / "small").c_str()),
             o.out);
-  o = sb.run({"--fds", h.pid(), "--summary", "--format", "json"});
+  o = sb.run({"--fds", pid, "--summary", "--format", "json"});
   const nlohmann::json summary = nlohmann::json::parse(o.out);
-  EXPECT_EQ(std::stoi(h.pid()), summary["pid"]);
+  EXPECT_EQ(h.pid(), summary["pid"]);
   ASSERT_EQ(5u, summary["summary"].size());
   EXPECT_EQ(3, summary["summary"][1]["count"]);
   EXPECT_EQ("tcp:close_wait", summary["summary"][1]["kind"]);
   EXPECT_EQ(strf("-> 127.0.0.1:%d", port), summary["summary"][1]["target"]);
   EXPECT_TRUE(summary["summary"][3]["target"].is_null());
 
-  o = sb.run({"--deleted", "-p", h.pid()});
+  o = sb.run({"--deleted", "-p", pid});
   EXPECT_EQ(0, o.code) << o.err;
   const auto row = [&](int fd, long long size, const char* human, const char* name) {
-    return strf("%-6s %-20s %6d %14lld %6s  %s\n", h.pid().c_str(), "qv-deleted", fd, size, human, (dir / name).c_str());
+    return strf("%-6s %-20s %6d %14lld %6s  %s\n", pid.c_str(), "qv-deleted", fd, size, human, (dir / name).c_str());
   };
   // Equal sizes in descriptor order.
   EXPECT_EQ("PID    COMMAND                  FD                  SIZE  PATH\n" +
@@ -389,13 +341,13 @@ TEST(WhatRepeats, SummaryAndDeletedFiles) {
   EXPECT_EQ(dir / "small", deleted["deleted"][2]["path"]);
   EXPECT_EQ("qv-deleted", deleted["deleted"][2]["comm"]);
 
-  o = sb.run({"--fds", h.pid(), "--format", "ndjson"});
+  o = sb.run({"--fds", pid, "--format", "ndjson"});
   const std::vector<std::string> lines = split_lines(o.out);
   ASSERT_EQ(fds.size(), lines.size()) << o.out;
   std::map<int, nlohmann::json> by_fd;
   for (const std::string& line : lines) {
     const nlohmann::json j = nlohmann::json::parse(line);
-    EXPECT_EQ(std::stoi(h.pid()), j["pid"]);
+    EXPECT_EQ(h.pid(), j["pid"]);
     by_fd[j["fd"].get<int>()] = j;
   }
   EXPECT_EQ("file", by_fd[fds[0]]["kind"]);

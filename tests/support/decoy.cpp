@@ -17,6 +17,7 @@
 #include <sys/syscall.h>
 #include <sys/timerfd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -75,7 +76,7 @@ Decoy::Decoy(const DecoyConfig& config) {
     prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     if (getppid() != parent) _exit(0);
     for (int fd = 0; fd < open_max; ++fd)
-      if (fd != ready[1]) close(fd);
+      if (fd != ready[1] && std::find(config.keep.begin(), config.keep.end(), fd) == config.keep.end()) close(fd);
     // Room for every descriptor first (as far as the hard limit goes); the
     // soft limit is the decoy's own, or the inherited one, again once they
     // are open.
@@ -90,6 +91,7 @@ Decoy::Decoy(const DecoyConfig& config) {
       if (open("/dev/null", O_RDONLY) < 0) _exit(1);
     for (FdKind kind : config.kinds)
       if (open_kind(kind) < 0) _exit(1);
+    if (config.setup && !config.setup(ready[1])) _exit(1);
     if (config.grow_by > 0 || config.churn) signal(SIGUSR1, on_grow);
     if (config.hard_limit >= 0) rl.rlim_max = static_cast<rlim_t>(config.hard_limit);
     rl.rlim_cur = config.soft_limit >= 0 ? static_cast<rlim_t>(config.soft_limit) : inherited;
@@ -125,10 +127,11 @@ Decoy::Decoy(const DecoyConfig& config) {
     _exit(0);
   }
   close(ready[1]);
-  char c;
+  char buf[256];
   for (int i = 0; i < 100; ++i) {
-    ssize_t n = read(ready[0], &c, 1);
+    const ssize_t n = read(ready[0], buf, sizeof buf);
     if (n == 0 || (n < 0 && errno != EINTR)) break;
+    if (n > 0) report_.append(buf, static_cast<size_t>(n));
   }
   close(ready[0]);
   int status;

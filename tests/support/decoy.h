@@ -1,6 +1,7 @@
 // A process that sits idle with exactly `fds` open descriptors, the given
 // command name and soft open-files limit, so a scan has a row whose every
-// column is known.
+// column is known; or with exactly the descriptors of the test's own that it
+// keeps, so a listing has lines whose every target is known.
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +29,12 @@ struct DecoyConfig {
   // On each SIGUSR1 also closes its last "/dev/null" and puts "/dev/zero"
   // in place of descriptor 0: a close, and a number reused for another target.
   bool churn = false;
+  std::vector<int> keep = {};  // the test's own descriptors it keeps, at their numbers
+  // Run once its descriptors are open: opens what the test cannot hand over
+  // (a socket in a namespace of its own, say), writes what the test must know
+  // of it to `report` (Decoy::report()) and returns false when it cannot do
+  // its part. Only calls that are safe after fork in a threaded program.
+  bool (*setup)(int report) = nullptr;
 };
 
 // The soft limit a decoy of `config` runs with: its own, or the one it
@@ -48,7 +55,10 @@ class Decoy {
   pid_t pid() const { return pid_; }
   // Asks a decoy with `grow_by` to open that many more.
   void grow() const;
+  // What its `setup` wrote.
+  const std::string& report() const { return report_; }
 
  private:
   pid_t pid_ = -1;
+  std::string report_;
 };

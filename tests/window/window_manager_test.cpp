@@ -15,7 +15,7 @@
 #include "program_runner.h"
 #include "temp_dir.h"
 #include "wait_until.h"
-#include "xvfb_server.h"
+#include "x_session.h"
 
 namespace {
 
@@ -26,49 +26,48 @@ const char kTitle[] = "quorvel - tovalune";
 // A private server with openbox managing it, for the whole test program.
 class ManagedServer {
  public:
+  // Windows come and go under the manager (Wine makes a new one when a
+  // window changes its style): the session takes a request about one that
+  // is gone as a read that found nothing.
   bool start(std::string& error) {
-    dpy_ = server_.open(error);
-    if (!dpy_) return false;
-    // Windows come and go under the manager (Wine makes a new one when a
-    // window changes its style): a request about one that is gone fails
-    // as a read that found nothing.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    if (!session_.start(error)) return false;
     // openbox keeps its session and cache files under a home of its own.
-    const std::vector<std::string> env = {"DISPLAY=" + server_.name(), "HOME=" + home_.path(),
-                                          "PATH=/usr/bin:/bin"};
+    const std::vector<std::string> env = {"DISPLAY=" + session_.display_name(),
+                                          "HOME=" + home_.path(), "PATH=/usr/bin:/bin"};
     wm_ = std::make_unique<RunningProcess>(
         std::vector<std::string>{resolve_program("openbox"), "--sm-disable"}, env, home_.path());
     if (wait_until([&] { return managed(); }, milliseconds(20000))) return true;
     error = "openbox did not take the screen";
     return false;
   }
-  const std::string& name() const { return server_.name(); }
-  Display* display() const { return dpy_; }
+  XSession& session() { return session_; }
+  const std::string& name() const { return session_.display_name(); }
+  Display* display() const { return session_.display(); }
 
   ~ManagedServer() {
     wm_.reset();
-    if (dpy_) XCloseDisplay(dpy_);
+    session_.stop();
   }
 
  private:
   // A manager that follows the EWMH names its check window on the root.
   bool managed() {
-    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+    Display* dpy = session_.display();
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type;
     int format;
     unsigned long n, after;
     unsigned char* data = nullptr;
     const bool found =
-        XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW, &type,
+        XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
                            &format, &n, &after, &data) == Success &&
         n == 1;
     if (data) XFree(data);
     return found;
   }
 
-  XvfbServer server_{"1600x900x24"};  // room for a 1280x720 window and its frame
+  XSession session_{"1600x900x24"};  // room for a 1280x720 window and its frame
   TempDir home_;
-  Display* dpy_ = nullptr;
   std::unique_ptr<RunningProcess> wm_;
 };
 
@@ -129,19 +128,6 @@ Placement placement(Display* dpy, Window w) {
   return p;
 }
 
-// What the manager's close button does: the WM_DELETE_WINDOW protocol.
-void close_window(Display* dpy, Window w) {
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, w, False, NoEventMask, &ev);
-  XFlush(dpy);
-}
-
 std::string xprop(Window w) {
   RunningProcess p({resolve_program("xprop"), "-display", managed_server().name(), "-id",
                     std::to_string(w), "WM_NORMAL_HINTS", "WM_CLASS", "_NET_WM_STATE"},
@@ -193,7 +179,7 @@ TEST_P(WindowManager, TakesTheWindowWhereItAsks) {
     EXPECT_EQ(got.inside_x, h.at.inside_x) << "the window's inside";
     EXPECT_EQ(got.inside_y, h.at.inside_y) << "the window's inside";
   }
-  close_window(dpy, w);
+  managed_server().session().request_close(w);  // the manager's close button
   ASSERT_TRUE(proc->wait_exit(milliseconds(10000))) << "the program still runs";
   EXPECT_EQ(proc->outcome().code, 0);
 }

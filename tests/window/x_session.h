@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xvfb_server.h"
@@ -50,11 +51,17 @@ inline std::ostream& operator<<(std::ostream& os, const Geometry& g) {
 
 class XSession {
  public:
-  // Starts the server (24-bit TrueColor) and connects; false with `error`.
+  // A screen of `screen` pixels ("WxHxD"), at depth 24 unless it says otherwise.
+  explicit XSession(std::string screen = "1024x768x24") : server_(std::move(screen)) {}
+
+  // Starts the server (TrueColor) and connects; false with `error`.
   bool start(std::string& error);
   void stop();
 
   const std::string& display_name() const { return server_.name(); }
+  // The connection, for what a test reads of the windows beyond what this
+  // offers.
+  Display* display() const { return dpy_; }
 
   // The viewable top-level window titled `title`, or 0.
   Window find_window(const std::string& title);
@@ -95,6 +102,6 @@ class XSession {
   bool xdotool(const std::vector<std::string>& args, std::string& error);
 
  private:
-  XvfbServer server_{"1024x768x24"};
+  XvfbServer server_;
   Display* dpy_ = nullptr;
 };
