@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Scan scan;
   std::string error;
-  if (!scan_proc_table(root.c_str(), scan, error, true)) abort();
+  ScanReads reads;  // every read the scan can make of a process, but its cgroup
+  reads.owners = reads.start_times = reads.names = reads.limits = true;
+  if (!scan_proc_table(root.c_str(), scan, error, reads)) abort();
   if (scan.rows.size() != 3) abort();
   if (scan.uptime < -1 || scan.uptime >= 1e12) abort();
   for (const Proc& row : scan.rows)
@@ -62,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   long long start = -1;
   if (parse_start_time(text, start) && start < 0) abort();
+  if (parse_cgroup(text).size() > text.size()) abort();
   SocketTable sockets;
   for (const NetTableFile& file : kNetTableFiles) file.parse(text, sockets);
   for (const auto& s : sockets) {
