@@ -29,7 +29,7 @@ namespace {
 // A thread of the scan's own pays from this many processes on, where
 // starting and joining it costs less than the calls it takes over
 // (bench/README.md, "The threaded floor").
-constexpr size_t kProcessesPerThread = 250;
+constexpr size_t kProcessesPerThread = 100;
 
 // What fd_count gives for a process it could not count.
 constexpr int kGone = -1;  // ended meanwhile
@@ -313,6 +313,17 @@ int limit_of(rlim_t value) {
   return value == RLIM_INFINITY || value == 0 || value > static_cast<rlim_t>(INT_MAX) ? 0 : static_cast<int>(value);
 }
 
+// Asking the kernel for a process's limits spares it formatting the whole
+// table of them; it answers only about a process we may change (ours, or
+// any as root), so for the others the table is read. False then.
+bool limits_from_kernel(Proc& row) {
+  rlimit lim;
+  if (prlimit(row.pid, RLIMIT_NOFILE, nullptr, &lim) != 0) return false;
+  row.limit = limit_of(lim.rlim_cur);
+  row.hard_limit = limit_of(lim.rlim_max);
+  return true;
+}
+
 // A process's files read relative to the open table, through the part's buffer.
 struct TableFiles {
   const Table& t;
@@ -323,16 +334,8 @@ struct TableFiles {
     char rel[48];
     if (read_in(t.fd, pid_path(rel, row.pid, "comm"), kCommBytes, text, t.ends, buffer)) parse_comm(text, row);
   }
-  // Asking the kernel for the limit spares it formatting the whole table
-  // of limits; it answers only about a process we may change, so for the
-  // others the table is read.
   void limits(Proc& row) {
-    rlimit lim;
-    if (t.ids_ours && prlimit(row.pid, RLIMIT_NOFILE, nullptr, &lim) == 0) {
-      row.limit = limit_of(lim.rlim_cur);
-      row.hard_limit = limit_of(lim.rlim_max);
-      return;
-    }
+    if (t.ids_ours && limits_from_kernel(row)) return;
     char rel[48];
     if (read_in(t.fd, pid_path(rel, row.pid, "limits"), kLimitsBytes, text, t.ends, buffer)) parse_limits(text, row);
   }
@@ -558,10 +561,30 @@ bool is_kernel_thread(const char* root, int pid) {
 
 void read_proc_comm(const char* root, Proc& row) { read_one(root, row, "comm", kCommBytes, parse_comm); }
 
-void read_proc_limits(const char* root, Proc& row) { read_one(root, row, "limits", kLimitsBytes, parse_limits); }
+namespace {
+
+// Whether `root` is the system's table of our own ids, which the kernel may
+// be asked about by id (checked once).
+bool ids_ours_at(const char* root) {
+  if (std::strcmp(root, kSystemProcTable) != 0) return false;
+  static const bool ours = [] {
+    const int table = open(kSystemProcTable, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const bool yes = table >= 0 && ids_are_ours(table);
+    if (table >= 0) close(table);
+    return yes;
+  }();
+  return ours;
+}
+
+}  // namespace
+
+void read_proc_limits(const char* root, Proc& row) {
+  if (!(ids_ours_at(root) && limits_from_kernel(row))) read_one(root, row, "limits", kLimitsBytes, parse_limits);
+}
 
 // Both files come through one directory descriptor, so they belong to the
-// same process even if its id is reused meanwhile.
+// same process even if its id is reused meanwhile; where the kernel is asked
+// for the limits instead, the id names the process of the same moment.
 void read_proc_details(const char* root, Proc& row) {
   char path[1100];
   std::snprintf(path, sizeof path, "%s/%d", root, row.pid);
@@ -569,7 +592,8 @@ void read_proc_details(const char* root, Proc& row) {
   if (dir < 0) return;
   std::string text;
   if (read_in(dir, "comm", kCommBytes, text)) parse_comm(text, row);
-  if (read_in(dir, "limits", kLimitsBytes, text)) parse_limits(text, row);
+  if (!(ids_ours_at(root) && limits_from_kernel(row)) && read_in(dir, "limits", kLimitsBytes, text))
+    parse_limits(text, row);
   close(dir);
 }
 
