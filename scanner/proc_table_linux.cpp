@@ -413,17 +413,24 @@ size_t scan_threads(size_t processes, size_t cpus) {
   return std::clamp<size_t>(processes / kProcessesPerThread, 1, std::max<size_t>(cpus, 1));
 }
 
-// The parts' records as the scan's rows, in directory order.
-void gather(std::vector<Part>& parts, size_t used, Scan& scan) {
-  size_t rows = 0, unreadable = 0;
+// The parts' records as the scan's rows, in directory order: each part's
+// thread fills its own stretch of them, since filling thousands of rows of
+// 300 bytes is most of what the scan does besides counting.
+void gather(ScanCrew& crew, std::vector<Part>& parts, size_t used, Scan& scan) {
+  std::vector<size_t> row_at(used + 1), unreadable_at(used + 1);
   for (size_t p = 0; p < used; ++p) {
-    rows += parts[p].rows.size();
-    unreadable += parts[p].unreadable.size();
+    row_at[p + 1] = row_at[p] + parts[p].rows.size();
+    unreadable_at[p + 1] = unreadable_at[p] + parts[p].unreadable.size();
   }
-  scan.rows.reserve(rows);
-  scan.unreadable_rows.reserve(unreadable);
-  auto row_of = [](const Counted& c, const Part& part, int cgroup_base) {
-    Proc row;
+  std::vector<int> cgroup_base(used);
+  for (size_t p = 0; p < used; ++p) {
+    cgroup_base[p] = static_cast<int>(scan.cgroups.size());
+    for (std::string& g : parts[p].cgroups) scan.cgroups.push_back(std::move(g));
+    scan.listed.insert(scan.listed.end(), parts[p].listed.begin(), parts[p].listed.end());
+  }
+  scan.rows.resize(row_at[used]);
+  scan.unreadable_rows.resize(unreadable_at[used]);
+  auto fill = [](const Counted& c, const Part& part, int cgroup_base, Proc& row) {
     row.pid = c.pid;
     row.fds = c.fds < 0 ? 0 : c.fds;
     row.uid = c.uid;
@@ -432,16 +439,13 @@ void gather(std::vector<Part>& parts, size_t used, Scan& scan) {
     row.start = c.start;
     if (c.name >= 0) parse_comm(part.names.c_str() + c.name, row);
     if (c.cgroup >= 0) row.cgroup = cgroup_base + c.cgroup;
-    return row;
   };
-  for (size_t p = 0; p < used; ++p) {
-    Part& part = parts[p];
-    const int base = static_cast<int>(scan.cgroups.size());
-    for (const Counted& c : part.rows) scan.rows.push_back(row_of(c, part, base));
-    for (const Counted& c : part.unreadable) scan.unreadable_rows.push_back(row_of(c, part, base));
-    scan.listed.insert(scan.listed.end(), part.listed.begin(), part.listed.end());
-    for (std::string& g : part.cgroups) scan.cgroups.push_back(std::move(g));
-  }
+  crew.run(used, [&](size_t p) {
+    const Part& part = parts[p];
+    for (size_t i = 0; i < part.rows.size(); ++i) fill(part.rows[i], part, cgroup_base[p], scan.rows[row_at[p] + i]);
+    for (size_t i = 0; i < part.unreadable.size(); ++i)
+      fill(part.unreadable[i], part, cgroup_base[p], scan.unreadable_rows[unreadable_at[p] + i]);
+  });
   scan.unreadable = static_cast<int>(scan.unreadable_rows.size());
 }
 
@@ -474,7 +478,7 @@ bool scan_table(Table& t, const char* root, Scan& scan, std::string& error, cons
   t.crew.run(threads, [&](size_t p) {
     scan_part(t, reads, t.pids.size() * p / threads, t.pids.size() * (p + 1) / threads, t.parts[p]);
   });
-  gather(t.parts, threads, scan);
+  gather(t.crew, t.parts, threads, scan);
   if (reads.start_times && t.procfs) {
     t.known.clear();
     for (size_t p = 0; p < threads; ++p)
