@@ -69,14 +69,10 @@ bool read_cgroup_tree(CgroupTree& tree) {
   // Which hierarchies there are: every process's file lists the same ones.
   const std::string own = whole_file("/proc/self/cgroup");
   bool unified = false, systemd = false, controllers = false;
-  std::istringstream lines(own);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.compare(0, 3, "0::") == 0)
-      unified = true;
-    else if (line.find(":name=systemd:") != std::string::npos)
-      systemd = true;
-    else if (!line.empty())
-      controllers = true;
+  for (const CgroupLine& l : cgroup_lines(own)) {
+    unified |= l.hierarchy == CgroupHierarchy::kUnified;
+    systemd |= l.hierarchy == CgroupHierarchy::kSystemd;
+    controllers |= l.hierarchy == CgroupHierarchy::kController;
   }
   // Without the systemd hierarchy a process in the unified root would be
   // named by a controller's hierarchy, which is not read here.

@@ -162,12 +162,8 @@ bool parse_kernel_thread(const std::string& stat) {
   return (std::strtoul(f[6].c_str(), nullptr, 10) & kKernelThread) != 0;
 }
 
-// On a unified host the "0::" line is the group; on a hybrid one it stays
-// "/" while systemd keeps its units in the "name=systemd" hierarchy; a host
-// of the first cgroup version has only controllers' hierarchies, of which
-// the first names the group.
-std::string parse_cgroup(const std::string& text) {
-  std::string unified, systemd, controller;
+std::vector<CgroupLine> cgroup_lines(const std::string& text) {
+  std::vector<CgroupLine> lines;
   for (size_t start = 0; start < text.size();) {
     const size_t end = std::min(text.find('\n', start), text.size());
     const std::string line = text.substr(start, end - start);
@@ -175,14 +171,31 @@ std::string parse_cgroup(const std::string& text) {
     const size_t first = line.find(':');
     const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
     if (second == std::string::npos) continue;
-    const std::string controllers = line.substr(first + 1, second - first - 1);
-    const std::string group = line.substr(second + 1);
-    if (controllers.empty() && line.compare(0, first, "0") == 0)
-      unified = group;
-    else if (controllers == "name=systemd")
-      systemd = group;
-    else if (!controllers.empty() && controller.empty())
-      controller = group;
+    CgroupLine l;
+    l.controllers = line.substr(first + 1, second - first - 1);
+    l.path = line.substr(second + 1);
+    l.hierarchy = l.controllers == "name=systemd" ? CgroupHierarchy::kSystemd
+                  : !l.controllers.empty()        ? CgroupHierarchy::kController
+                  : line.compare(0, first, "0") == 0 ? CgroupHierarchy::kUnified
+                                                     : CgroupHierarchy::kOther;
+    lines.push_back(std::move(l));
+  }
+  return lines;
+}
+
+// On a unified host the "0::" line is the group; on a hybrid one it stays
+// "/" while systemd keeps its units in the "name=systemd" hierarchy; a host
+// of the first cgroup version has only controllers' hierarchies, of which
+// the first names the group.
+std::string parse_cgroup(const std::string& text) {
+  std::string unified, systemd, controller;
+  for (const CgroupLine& l : cgroup_lines(text)) {
+    if (l.hierarchy == CgroupHierarchy::kUnified)
+      unified = l.path;
+    else if (l.hierarchy == CgroupHierarchy::kSystemd)
+      systemd = l.path;
+    else if (l.hierarchy == CgroupHierarchy::kController && controller.empty())
+      controller = l.path;
   }
   if (!unified.empty() && unified != "/") return unified;
   if (!systemd.empty()) return systemd;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "quorvel.h"
 
@@ -47,6 +48,17 @@ bool parse_capability(const std::string& status, const char* key, int bit);
 // its ninth field, counted after the name in parentheses, which may hold
 // blanks and parentheses itself).
 bool parse_kernel_thread(const std::string& stat);
+
+// The lines of a "cgroup" file, "ID:CONTROLLERS:PATH" each: which
+// hierarchy a line is of ("0::" the unified one, "name=systemd" systemd's,
+// any other list of controllers a controller's; a line without
+// controllers and another id is none of them), its controllers and path.
+enum class CgroupHierarchy { kUnified, kSystemd, kController, kOther };
+struct CgroupLine {
+  CgroupHierarchy hierarchy = CgroupHierarchy::kOther;
+  std::string controllers, path;
+};
+std::vector<CgroupLine> cgroup_lines(const std::string& text);
 
 // The group of a "cgroup" file's "ID:CONTROLLERS:PATH" lines: the unified
 // hierarchy's ("0::") where it names one below "/", else the "name=systemd"

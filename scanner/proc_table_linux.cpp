@@ -380,7 +380,7 @@ void scan_part(const Table& t, const ScanReads& reads, size_t begin, size_t end,
     if (fds == kGone || fds == kNoneOfOurs) continue;
     if (reads.owners) row.uid = owner_of(t.fd, row.pid);
     if (fds == kUnreadable) {
-      if (s && !s->pids.empty() && pid_admitted(*s, row.pid)) part.listed.push_back(row.pid);
+      if (pid_listed(s, row.pid)) part.listed.push_back(row.pid);
       part.unreadable.push_back(counted_of(row));
       continue;
     }

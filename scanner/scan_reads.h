@@ -30,6 +30,8 @@ struct ScanReads {
 // Whether a process passes the filters of `s` by its id, its owner, its
 // name, its command line ("cmdline" as the kernel writes it).
 bool pid_admitted(const Selection& s, int pid);
+// Whether "-p" names `pid` itself (not merely admits every id).
+inline bool pid_listed(const Selection* s, int pid) { return s && !s->pids.empty() && pid_admitted(*s, pid); }
 bool owner_admitted(const Selection& s, int uid);
 bool name_admitted(const Selection& s, const char* comm);
 bool cmdline_admitted(const Selection& s, const std::string& raw);
@@ -47,7 +49,7 @@ struct ProcessReads {
   // "-p" (whatever else the filters say), `cgroup` gets its group when asked.
   bool keep(Proc& row, bool& listed, std::string& cgroup) {
     const Selection* s = reads.selection;
-    listed = s && !s->pids.empty() && pid_admitted(*s, row.pid);
+    listed = pid_listed(s, row.pid);
     bool named = false;
     if (s) {
       if (!pid_admitted(*s, row.pid) || !owner_admitted(*s, row.uid)) return false;

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "proc_files.h"
 
 namespace {
 
@@ -22,19 +25,14 @@ std::string small_file(const std::string& path) {
   return line;
 }
 
-// The group's path in the hierarchy whose line in "/proc/self/cgroup" has
-// `controller` among its controllers ("" for the unified one's "0::").
-std::string own_group(const std::string& controller) {
-  std::ifstream in("/proc/self/cgroup");
-  std::string line;
-  for (int i = 0; i < 100 && std::getline(in, line); ++i) {
-    const size_t first = line.find(':');
-    const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-    if (second == std::string::npos) continue;
-    const std::string list = "," + line.substr(first + 1, second - first - 1) + ",";
-    if (controller.empty() ? list == ",," && line.compare(0, first, "0") == 0
-                           : list.find("," + controller + ",") != std::string::npos)
-      return line.substr(second + 1);
+// Our group in the unified hierarchy (an empty `controller`), or in the
+// one of `controller`; empty where there is none.
+std::string own_group(const std::vector<CgroupLine>& lines, const std::string& controller) {
+  for (const CgroupLine& l : lines) {
+    const bool in_list = ("," + l.controllers + ",").find("," + controller + ",") != std::string::npos;
+    if (controller.empty() ? l.hierarchy == CgroupHierarchy::kUnified
+                           : l.hierarchy == CgroupHierarchy::kController && in_list)
+      return l.path;
   }
   return "";
 }
@@ -80,10 +78,14 @@ size_t cpus_of_cfs(const std::string& quota, const std::string& period) {
 size_t usable_cpus() {
   cpu_set_t mask;
   size_t cpus = sched_getaffinity(0, sizeof mask, &mask) == 0 ? static_cast<size_t>(CPU_COUNT(&mask)) : 1;
-  const size_t unified = least_quota("/sys/fs/cgroup", own_group(""), [](const std::string& dir) {
+  std::ifstream in("/proc/self/cgroup");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::vector<CgroupLine> lines = cgroup_lines(text.str());
+  const size_t unified = least_quota("/sys/fs/cgroup", own_group(lines, ""), [](const std::string& dir) {
     return cpus_of_cpu_max(small_file(dir + "/cpu.max"));
   });
-  const size_t first = least_quota("/sys/fs/cgroup/cpu", own_group("cpu"), [](const std::string& dir) {
+  const size_t first = least_quota("/sys/fs/cgroup/cpu", own_group(lines, "cpu"), [](const std::string& dir) {
     return cpus_of_cfs(small_file(dir + "/cpu.cfs_quota_us"), small_file(dir + "/cpu.cfs_period_us"));
   });
   for (size_t quota : {unified, first})
