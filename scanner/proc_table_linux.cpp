@@ -437,7 +437,7 @@ void gather(ScanCrew& crew, std::vector<Part>& parts, size_t used, Scan& scan) {
     row.limit = c.limit;
     row.hard_limit = c.hard_limit;
     row.start = c.start;
-    if (c.name >= 0) parse_comm(part.names.c_str() + c.name, row);
+    if (c.name >= 0) std::strncpy(row.comm, part.names.c_str() + c.name, sizeof row.comm - 1);  // parsed once, when read
     if (c.cgroup >= 0) row.cgroup = cgroup_base + c.cgroup;
   };
   crew.run(used, [&](size_t p) {

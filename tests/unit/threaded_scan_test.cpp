@@ -109,6 +109,19 @@ TEST(ThreadedScan, EveryReadGivesTheTablesAnswerOnOneThreadAndOnMany) {
   }
 }
 
+// A name read in the pass is parsed once: a line feed its owner put at
+// its end stays part of it.
+TEST(ThreadedScan, NamesKeepTheirOwnLastLineFeed) {
+  const ProcFixture table({{7, "abc\n", 1}});
+  ScanReads reads;
+  reads.names = true;
+  Scan scan;
+  std::string error;
+  ASSERT_TRUE(scan_proc_table(table.root().c_str(), scan, error, reads)) << error;
+  ASSERT_EQ(1u, scan.rows.size());
+  EXPECT_EQ("abc\n", std::string(scan.rows[0].comm));
+}
+
 }  // namespace
 
 #ifndef _WIN32
